@@ -1,0 +1,299 @@
+// quorvel-convert: the window's conversion as a filter. Reads the cells from a
+// file or standard input in blocks, writes the LaTeX lines to standard output
+// as they are made, so memory stays flat whatever the size of the table.
+
+#include "conversion/TabularGenerator.h"
+#include "settings/StoredOptions.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <getopt.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* ProgramName = "quorvel-convert";
+constexpr const char* ProgramVersion = "1.1";
+constexpr std::size_t BlockSize = 128 * 1024;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const char* const HelpText =
+    "Usage: quorvel-convert [OPTION]... [FILE]\n"
+    "Convert spreadsheet cells (TAB between cells, a line break after each row)\n"
+    "into the lines of a LaTeX tabular.\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "  --content=left|center|right    alignment letter of every column (default center)\n"
+    "  --placement=left|center|right  left: no environment; center: center;\n"
+    "                                 right: flushright (default center)\n"
+    "  --rules=LIST                   exactly these rules on, comma-separated from\n"
+    "                                 left,inner,right,top,header,rows,bottom;\n"
+    "                                 --rules= for none (default inner,header)\n"
+    "  --caption=TEXT                 put the table in a float with this caption\n"
+    "  --caption-above                caption above the tabular (default below)\n"
+    "  --settings=FILE                take the two alignments and seven rules from\n"
+    "                                 FILE, the window's settings file; options on\n"
+    "                                 the command line win\n"
+    "  --crlf                         end every output line with CR LF (default LF)\n"
+    "  -h, --help                     display this help and exit\n"
+    "      --version                  output version information and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be read or the output cannot\n"
+    "be written, 2 for a bad option.\n";
+
+enum TOptionCode {
+    ocContent = 256,
+    ocPlacement,
+    ocRules,
+    ocCaption,
+    ocCaptionAbove,
+    ocSettings,
+    ocCrLf,
+    ocVersion
+};
+
+const option LongOptions[] = {
+    {"content", required_argument, nullptr, ocContent},
+    {"placement", required_argument, nullptr, ocPlacement},
+    {"rules", required_argument, nullptr, ocRules},
+    {"caption", required_argument, nullptr, ocCaption},
+    {"caption-above", no_argument, nullptr, ocCaptionAbove},
+    {"settings", required_argument, nullptr, ocSettings},
+    {"crlf", no_argument, nullptr, ocCrLf},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, ocVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+struct TRuleSet {
+    bool Left = false, Inner = false, Right = false, Top = false, Header = false, Rows = false,
+         Bottom = false;
+};
+
+struct TCommandLine {
+    std::optional<int> ColumnAlignment;
+    std::optional<int> TableAlignment;
+    std::optional<TRuleSet> Rules;
+    std::optional<std::string> Caption;
+    bool CaptionAbove = false;
+    std::optional<std::string> SettingsFile;
+    bool CrLf = false;
+    std::string InputFile = "-";
+};
+
+[[noreturn]] void UsageError(const std::string& Message) {
+    std::fprintf(stderr, "%s: %s; try '%s --help'\n", ProgramName, Message.c_str(), ProgramName);
+    std::exit(ExitUsage);
+}
+
+[[noreturn]] void Fail(const std::string& Message) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, Message.c_str());
+    std::exit(ExitFailure);
+}
+
+int ParseAlignment(const char* Option, std::string_view Value) {
+    if (Value == "left")
+        return 0;
+    if (Value == "center")
+        return 1;
+    if (Value == "right")
+        return 2;
+    UsageError(std::string("invalid value '") + std::string(Value) + "' for --" + Option +
+               " (expected left, center or right)");
+}
+
+TRuleSet ParseRules(std::string_view List) {
+    TRuleSet Rules;
+    while (!List.empty()) {
+        const std::size_t Comma = List.find(',');
+        const std::string_view Name = List.substr(0, Comma);
+        List = Comma == std::string_view::npos ? std::string_view() : List.substr(Comma + 1);
+        if (Name == "left")
+            Rules.Left = true;
+        else if (Name == "inner")
+            Rules.Inner = true;
+        else if (Name == "right")
+            Rules.Right = true;
+        else if (Name == "top")
+            Rules.Top = true;
+        else if (Name == "header")
+            Rules.Header = true;
+        else if (Name == "rows")
+            Rules.Rows = true;
+        else if (Name == "bottom")
+            Rules.Bottom = true;
+        else
+            UsageError("unknown rule '" + std::string(Name) +
+                       "' in --rules (expected left, inner, right, top, header, rows, bottom)");
+    }
+    return Rules;
+}
+
+TCommandLine ParseCommandLine(int argc, char** argv) {
+    TCommandLine Line;
+    opterr = 0;
+    int Code;
+    while ((Code = getopt_long(argc, argv, ":h", LongOptions, nullptr)) != -1) {
+        switch (Code) {
+        case ocContent:
+            Line.ColumnAlignment = ParseAlignment("content", optarg);
+            break;
+        case ocPlacement:
+            Line.TableAlignment = ParseAlignment("placement", optarg);
+            break;
+        case ocRules:
+            Line.Rules = ParseRules(optarg);
+            break;
+        case ocCaption:
+            Line.Caption = optarg;
+            break;
+        case ocCaptionAbove:
+            Line.CaptionAbove = true;
+            break;
+        case ocSettings:
+            Line.SettingsFile = optarg;
+            break;
+        case ocCrLf:
+            Line.CrLf = true;
+            break;
+        case 'h':
+            std::fputs(HelpText, stdout);
+            std::exit(std::fflush(stdout) == 0 ? 0 : ExitFailure);
+        case ocVersion:
+            std::printf("%s (Quorvel) %s\n", ProgramName, ProgramVersion);
+            std::exit(std::fflush(stdout) == 0 ? 0 : ExitFailure);
+        case ':':
+            UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+        default:
+            if (optopt != 0 && optopt < 256)
+                UsageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+            UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        }
+    }
+    if (argc - optind > 1)
+        UsageError(std::string("more than one input file ('") + argv[optind + 1] + "')");
+    if (argc - optind == 1)
+        Line.InputFile = argv[optind];
+    return Line;
+}
+
+TTableOptions OptionsOf(const TCommandLine& Line) {
+    TTableOptions Options;
+    if (Line.SettingsFile) {
+        std::string Error;
+        if (!ReadStoredOptions(*Line.SettingsFile, Options, Error))
+            Fail(Error);
+    }
+    if (Line.ColumnAlignment)
+        Options.ColumnAlignment = *Line.ColumnAlignment;
+    if (Line.TableAlignment)
+        Options.TableAlignment = *Line.TableAlignment;
+    if (Line.Rules) {
+        Options.LeftRule = Line.Rules->Left;
+        Options.InnerColumnRules = Line.Rules->Inner;
+        Options.RightRule = Line.Rules->Right;
+        Options.TopRule = Line.Rules->Top;
+        Options.HeaderRule = Line.Rules->Header;
+        Options.InnerRowRules = Line.Rules->Rows;
+        Options.BottomRule = Line.Rules->Bottom;
+    }
+    if (Line.Caption) {
+        Options.CaptionEnabled = true;
+        Options.CaptionText = *Line.Caption;
+    }
+    Options.CaptionPlacement = Line.CaptionAbove ? cpAbove : cpBelow;
+    return Options;
+}
+
+// Collects output lines and writes them in large blocks.
+class TOutput {
+public:
+    explicit TOutput(std::string_view LineEnd) : LineEnd(LineEnd), Buffer(new char[BlockSize]) {}
+
+    void Add(std::string_view Line) {
+        if (Used + Line.size() + LineEnd.size() > BlockSize) {
+            Flush();
+            if (Line.size() + LineEnd.size() > BlockSize) {
+                WriteOut(Line.data(), Line.size());
+                WriteOut(LineEnd.data(), LineEnd.size());
+                return;
+            }
+        }
+        std::memcpy(Buffer.get() + Used, Line.data(), Line.size());
+        Used += Line.size();
+        std::memcpy(Buffer.get() + Used, LineEnd.data(), LineEnd.size());
+        Used += LineEnd.size();
+    }
+
+    void Flush() {
+        WriteOut(Buffer.get(), Used);
+        Used = 0;
+    }
+
+private:
+    static void WriteOut(const char* Data, std::size_t Size) {
+        while (Size > 0) {
+            const ssize_t N = ::write(STDOUT_FILENO, Data, Size);
+            if (N < 0 && errno == EINTR)
+                continue;
+            if (N <= 0)
+                Fail(std::string("write error on standard output: ") +
+                     std::strerror(N < 0 ? errno : EIO));
+            Data += N;
+            Size -= static_cast<std::size_t>(N);
+        }
+    }
+
+    std::string_view LineEnd;
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Used = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe must be reported as a failed write, not end us silently.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const TCommandLine Line = ParseCommandLine(argc, argv);
+    const TTableOptions Options = OptionsOf(Line);
+
+    const bool FromStdin = Line.InputFile == "-";
+    const std::string InputName =
+        FromStdin ? std::string("standard input") : "'" + Line.InputFile + "'";
+    int Input = STDIN_FILENO;
+    if (!FromStdin) {
+        Input = ::open(Line.InputFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (Input < 0)
+            Fail("cannot open " + InputName + ": " + std::strerror(errno));
+    }
+
+    TOutput Output(Line.CrLf ? "\r\n" : "\n");
+    TTabularWriter Writer(Options, [&Output](std::string_view L) { Output.Add(L); });
+    std::string Block(BlockSize, '\0');
+    for (;;) {
+        const ssize_t N = ::read(Input, Block.data(), Block.size());
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            Fail("cannot read " + InputName + ": " + std::strerror(errno));
+        if (N == 0)
+            break;
+        Writer.Feed(std::string_view(Block.data(), static_cast<std::size_t>(N)));
+    }
+    Writer.Finish();
+    Output.Flush();
+    if (!FromStdin)
+        ::close(Input);
+    return 0;
+}

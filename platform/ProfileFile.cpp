@@ -1,0 +1,324 @@
+#include "ProfileFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t ReadBlock = 16 * 1024;
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+std::string_view Trim(std::string_view S)
+{
+    while (!S.empty() && IsBlank(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && (IsBlank(S.back()) || S.back() == '\r'))
+        S.remove_suffix(1);
+    return S;
+}
+
+char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+bool SameName(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I)
+        if (LowerAscii(A[I]) != LowerAscii(B[I]))
+            return false;
+    return true;
+}
+
+// One line of the file, without its terminator.
+struct TLine {
+    std::size_t Begin; // offset of its first byte
+    std::size_t End;   // offset just past its last byte, before the LF
+};
+
+std::vector<TLine> LinesOf(std::string_view Text)
+{
+    std::vector<TLine> Lines;
+    std::size_t Begin = 0;
+    while (Begin < Text.size()) {
+        std::size_t End = Text.find('\n', Begin);
+        if (End == std::string_view::npos)
+            End = Text.size();
+        Lines.push_back({Begin, End});
+        Begin = End + 1;
+    }
+    return Lines;
+}
+
+std::optional<std::string_view> SectionNameOf(std::string_view Line)
+{
+    Line = Trim(Line);
+    if (Line.empty() || Line.front() != '[')
+        return std::nullopt;
+    const std::size_t Close = Line.find(']');
+    if (Close == std::string_view::npos)
+        return std::nullopt;
+    return Trim(Line.substr(1, Close - 1));
+}
+
+// A key line: not a section, not a comment, and holding "=".
+bool SplitKeyLine(std::string_view Line, std::string_view& Key, std::string_view& Value)
+{
+    const std::string_view Trimmed = Trim(Line);
+    if (Trimmed.empty() || Trimmed.front() == ';' || Trimmed.front() == '[')
+        return false;
+    const std::size_t Equals = Line.find('=');
+    if (Equals == std::string_view::npos)
+        return false;
+    Key = Trim(Line.substr(0, Equals));
+    Value = Trim(Line.substr(Equals + 1));
+    return true;
+}
+
+// Where a key stands in the text, or where it would be added.
+struct TKeyPlace {
+    bool SectionFound = false;
+    std::optional<TLine> KeyLine;
+    std::size_t InsertAt = 0; // just after the section's last non-empty line
+};
+
+TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_view Key)
+{
+    TKeyPlace Place;
+    bool InSection = false;
+    for (const TLine& Line : LinesOf(Text)) {
+        const std::string_view Content = Text.substr(Line.Begin, Line.End - Line.Begin);
+        if (const auto Name = SectionNameOf(Content)) {
+            if (InSection)
+                break;
+            if (SameName(*Name, Section)) {
+                InSection = Place.SectionFound = true;
+                Place.InsertAt = std::min(Line.End + 1, Text.size());
+            }
+            continue;
+        }
+        if (!InSection)
+            continue;
+        std::string_view LineKey, Value;
+        if (SplitKeyLine(Content, LineKey, Value) && SameName(LineKey, Key)) {
+            Place.KeyLine = Line;
+            return Place;
+        }
+        if (!Trim(Content).empty())
+            Place.InsertAt = std::min(Line.End + 1, Text.size());
+    }
+    return Place;
+}
+
+bool ReadWholeFile(int Fd, std::string& Text)
+{
+    Text.clear();
+    char Block[ReadBlock];
+    for (;;) {
+        const ssize_t N = ::read(Fd, Block, sizeof Block);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return false;
+        if (N == 0)
+            return true;
+        Text.append(Block, static_cast<std::size_t>(N));
+    }
+}
+
+// Reads the file; a missing file is the empty text.
+bool ReadFileText(const std::string& FileName, std::string& Text, bool& Exists)
+{
+    Text.clear();
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    Exists = Fd >= 0;
+    if (Fd < 0)
+        return errno == ENOENT;
+    const bool Ok = ReadWholeFile(Fd, Text);
+    ::close(Fd);
+    return Ok;
+}
+
+bool WriteAll(int Fd, std::string_view Text)
+{
+    while (!Text.empty()) {
+        const ssize_t N = ::write(Fd, Text.data(), Text.size());
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            return false;
+        Text.remove_prefix(static_cast<std::size_t>(N));
+    }
+    return true;
+}
+
+bool HasLineBreak(std::string_view S) { return S.find_first_of("\r\n") != std::string_view::npos; }
+
+bool HasOuterBlank(std::string_view S)
+{
+    return !S.empty() && (IsBlank(S.front()) || IsBlank(S.back()));
+}
+
+bool RoundTrips(std::string_view Section, std::string_view Key, std::string_view Value)
+{
+    if (Section.find(']') != std::string_view::npos || HasLineBreak(Section) ||
+        HasOuterBlank(Section))
+        return false;
+    if (Key.empty() || Key.find('=') != std::string_view::npos || HasLineBreak(Key) ||
+        HasOuterBlank(Key) || Key.front() == ';' || Key.front() == '[')
+        return false;
+    return !HasLineBreak(Value) && !HasOuterBlank(Value) && Value.size() <= MaxProfileValue;
+}
+
+std::string DirectoryOf(const std::string& FileName)
+{
+    const std::size_t Slash = FileName.rfind('/');
+    if (Slash == std::string::npos)
+        return ".";
+    return Slash == 0 ? "/" : FileName.substr(0, Slash);
+}
+
+std::string LineBreakOf(std::string_view Text)
+{
+    const std::size_t LF = Text.find('\n');
+    return LF != std::string_view::npos && LF > 0 && Text[LF - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string NewText(std::string_view Old, std::string_view Section, std::string_view Key,
+                    std::string_view Value)
+{
+    const std::string Break = LineBreakOf(Old);
+    const std::string KeyLine = std::string(Key) + "=" + std::string(Value);
+    const TKeyPlace Place = FindKey(Old, Section, Key);
+    std::string Text;
+    if (Place.KeyLine) {
+        std::size_t End = Place.KeyLine->End;
+        if (End > Place.KeyLine->Begin && Old[End - 1] == '\r')
+            --End; // keep the line's own CR LF
+        Text.append(Old.substr(0, Place.KeyLine->Begin));
+        Text.append(KeyLine);
+        Text.append(Old.substr(End));
+    } else if (Place.SectionFound) {
+        Text.append(Old.substr(0, Place.InsertAt));
+        if (!Text.empty() && Text.back() != '\n')
+            Text.append(Break);
+        Text.append(KeyLine).append(Break);
+        Text.append(Old.substr(Place.InsertAt));
+    } else {
+        Text.append(Old);
+        if (!Text.empty() && Text.back() != '\n')
+            Text.append(Break);
+        Text.append("[").append(Section).append("]").append(Break);
+        Text.append(KeyLine).append(Break);
+    }
+    return Text;
+}
+
+// Serialises writers of all running copies; released when the descriptor closes.
+class TDirectoryLock {
+public:
+    explicit TDirectoryLock(const std::string& Directory)
+        : Fd(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (Fd >= 0) {
+            int Result;
+            do
+                Result = ::flock(Fd, LOCK_EX);
+            while (Result < 0 && errno == EINTR);
+            Locked = Result == 0;
+        }
+    }
+    ~TDirectoryLock()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TDirectoryLock(const TDirectoryLock&) = delete;
+    TDirectoryLock& operator=(const TDirectoryLock&) = delete;
+    bool Held() const { return Locked; }
+    int Descriptor() const { return Fd; }
+
+private:
+    int Fd;
+    bool Locked = false;
+};
+
+mode_t NewFileMode()
+{
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return 0666 & ~Mask;
+}
+
+bool ReplaceFile(const std::string& FileName, const std::string& Directory, std::string_view Text,
+                 mode_t Mode, int DirectoryFd)
+{
+    std::string Temp = FileName + ".XXXXXX";
+    const int Fd = ::mkstemp(Temp.data());
+    if (Fd < 0)
+        return false;
+    bool Ok = ::fchmod(Fd, Mode) == 0 && WriteAll(Fd, Text) && ::fsync(Fd) == 0;
+    Ok = ::close(Fd) == 0 && Ok;
+    Ok = Ok && ::rename(Temp.c_str(), FileName.c_str()) == 0;
+    if (!Ok) {
+        ::unlink(Temp.c_str());
+        return false;
+    }
+    (void)Directory;
+    ::fsync(DirectoryFd); // the rename itself survives a power cut
+    return true;
+}
+
+} // namespace
+
+std::string ReadProfileString(std::string_view Section, std::string_view Key,
+                              const std::string& FileName)
+{
+    std::string Text;
+    bool Exists;
+    if (!ReadFileText(FileName, Text, Exists))
+        return {};
+    const TKeyPlace Place = FindKey(Text, Section, Key);
+    if (!Place.KeyLine)
+        return {};
+    std::string_view LineKey, Value;
+    SplitKeyLine(std::string_view(Text).substr(Place.KeyLine->Begin,
+                                               Place.KeyLine->End - Place.KeyLine->Begin),
+                 LineKey, Value);
+    return std::string(Value.substr(0, MaxProfileValue));
+}
+
+bool WriteProfileString(std::string_view Section, std::string_view Key, std::string_view Value,
+                        const std::string& FileName)
+{
+    if (!RoundTrips(Section, Key, Value))
+        return false;
+    const std::string Directory = DirectoryOf(FileName);
+    const TDirectoryLock Lock(Directory);
+    if (!Lock.Held())
+        return false;
+
+    std::string Old;
+    bool Exists;
+    if (!ReadFileText(FileName, Old, Exists))
+        return false;
+    mode_t Mode = NewFileMode();
+    if (Exists) {
+        struct stat Info;
+        if (::stat(FileName.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+            return false;
+        // A read-only file stays as it is, even where the directory would let
+        // a rename replace it.
+        if ((Info.st_mode & 0222) == 0 || ::access(FileName.c_str(), W_OK) != 0)
+            return false;
+        Mode = Info.st_mode & 07777;
+    }
+    return ReplaceFile(FileName, Directory, NewText(Old, Section, Key, Value), Mode,
+                       Lock.Descriptor());
+}

@@ -1,0 +1,25 @@
+// Single keys of an INI file, read and written one call at a time.
+//
+// Reading matches section and key names regardless of ASCII letter case,
+// removes blanks around the value and gives the empty text for a missing file,
+// section or key. Writing changes only the key's own line (or adds it at the
+// end of its section, or adds the section at the end of the file) and keeps
+// every other byte. A write replaces the file through a temporary file and a
+// rename, under a lock on the directory, so that readers and a crash at any
+// moment see either the old file or the new one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The longest value a read returns, as a buffer of 1,024 with its terminator.
+constexpr std::size_t MaxProfileValue = 1023;
+
+std::string ReadProfileString(std::string_view Section, std::string_view Key,
+                              const std::string& FileName);
+
+// False when the file cannot be written (read-only file or directory, full
+// disk) or when the names or the value could not be read back as given: a
+// section with "]", a key with "=", leading or trailing blanks, line breaks.
+bool WriteProfileString(std::string_view Section, std::string_view Key, std::string_view Value,
+                        const std::string& FileName);

@@ -1,0 +1,46 @@
+#include "StoredOptions.h"
+
+#include "platform/ExePath.h"
+#include "platform/IniFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::string SettingsFilePath()
+{
+    const std::string Exe = ExecutablePath();
+    return Exe.substr(0, Exe.rfind('/') + 1) + Settings::FileName;
+}
+
+bool* RuleFieldOf(TTableOptions& Options, int Index)
+{
+    bool* const Fields[7] = {&Options.LeftRule,   &Options.InnerColumnRules, &Options.RightRule,
+                             &Options.TopRule,    &Options.HeaderRule,       &Options.InnerRowRules,
+                             &Options.BottomRule};
+    return Fields[Index];
+}
+
+bool ReadStoredOptions(const std::string& FileName, TTableOptions& Options, std::string& Error)
+{
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) {
+        Error = "cannot open settings file '" + FileName + "': " + std::strerror(errno);
+        return false;
+    }
+    ::close(Fd);
+    const TIniFile Ini(FileName);
+    // Clamped as the window's radio groups clamp an item index.
+    Options.ColumnAlignment = std::clamp(
+        Ini.ReadInteger(Settings::TableSection, Settings::ContentKey, Settings::ContentDefault), -1,
+        2);
+    Options.TableAlignment = std::clamp(
+        Ini.ReadInteger(Settings::TableSection, Settings::PlacementKey, Settings::PlacementDefault),
+        -1, 2);
+    for (int I = 0; I < 7; ++I)
+        *RuleFieldOf(Options, I) =
+            Ini.ReadBool(Settings::BorderSection, Settings::RuleKeys[I], Settings::RuleDefaults[I]);
+    return true;
+}

@@ -1,0 +1,213 @@
+// The filter as a process: the same tables as through the library, its
+// options, and its exit codes and messages for bad input and failed writes.
+#include "ProcessRunner.h"
+#include "conversion/TabularGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const std::string Filter = QUORVEL_CONVERT_PATH;
+const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+
+std::string Joined(const std::vector<std::string>& Lines, const std::string& End = "\n")
+{
+    std::string Text;
+    for (const std::string& L : Lines)
+        Text += L + End;
+    return Text;
+}
+
+TEST(Filter, WorkedExamplesByteForByte)
+{
+    TRunResult R = RunProgram(Filter, {}, Worked);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{c|c|c}\n"
+                     "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\n"
+                     "\\end{tabular}\n\\end{center}\n");
+    EXPECT_EQ(R.Err, "");
+
+    R = RunProgram(Filter,
+                   {"--caption=Messwerte", "--caption-above",
+                    "--rules=left,inner,right,top,header,bottom"},
+                   Worked);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out, "\\begin{table}[h]\n\\begin{center}\n\\caption{Messwerte}\n"
+                     "\\begin{tabular}[h]{|c|c|c|}\n  \\hline\n"
+                     "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\\hline\n"
+                     "\\end{tabular}\n\\end{center}\n\\end{table}\n");
+}
+
+struct TOptionCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    TTableOptions Options;
+    std::string LineEnd;
+};
+
+TTableOptions Make(void (*Change)(TTableOptions&))
+{
+    TTableOptions O;
+    Change(O);
+    return O;
+}
+
+const TOptionCase OptionCases[] = {
+    {"Defaults", {}, TTableOptions(), "\n"},
+    {"ContentLeftPlacementRight",
+     {"--content=left", "--placement=right"},
+     Make([](TTableOptions& O) {
+         O.ColumnAlignment = 0;
+         O.TableAlignment = 2;
+     }),
+     "\n"},
+    {"PlacementLeftHasNoEnvironment", {"--placement=left", "--content=right"},
+     Make([](TTableOptions& O) {
+         O.TableAlignment = 0;
+         O.ColumnAlignment = 2;
+     }),
+     "\n"},
+    {"NoRules", {"--rules="}, Make([](TTableOptions& O) {
+         O.InnerColumnRules = O.HeaderRule = false;
+     }),
+     "\n"},
+    {"RowsRuleAndCaptionBelow", {"--rules=rows,rows", "--caption=a % b"},
+     Make([](TTableOptions& O) {
+         O.InnerColumnRules = O.HeaderRule = false;
+         O.InnerRowRules = true;
+         O.CaptionEnabled = true;
+         O.CaptionText = "a % b";
+     }),
+     "\n"},
+    {"CrLf", {"--crlf", "-"}, TTableOptions(), "\r\n"},
+};
+
+void PrintTo(const TOptionCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class FilterOptions : public testing::TestWithParam<TOptionCase> {};
+
+TEST_P(FilterOptions, MatchesLibrary)
+{
+    const TOptionCase& C = GetParam();
+    const std::string Input = "a\tb\tc\r\n1\t2%\t3\n4\t5\t6\r7\r\n\r\n";
+    const TRunResult R = RunProgram(Filter, C.Args, Input);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(ConvertTable(Input, C.Options), C.LineEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterOptions, testing::ValuesIn(OptionCases),
+                         [](const testing::TestParamInfo<TOptionCase>& I) { return I.param.Name; });
+
+struct TErrorCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string MessagePart;
+};
+
+const TErrorCase ErrorCases[] = {
+    {"BadContent", {"--content=middle"}, 2, "'middle' for --content"},
+    {"BadPlacement", {"--placement="}, 2, "--placement"},
+    {"UnknownRule", {"--rules=left,diagonal"}, 2, "'diagonal'"},
+    {"UnknownLongOption", {"--colour"}, 2, "'--colour'"},
+    {"UnknownShortOption", {"-x"}, 2, "'-x'"},
+    {"MissingValue", {"--caption"}, 2, "'--caption' needs a value"},
+    {"TwoFiles", {"a", "b"}, 2, "more than one input file"},
+    {"MissingFile", {"/nonexistent/cells.txt"}, 1,
+     "cannot open '/nonexistent/cells.txt': No such file or directory"},
+    {"DirectoryAsFile", {"/"}, 1, "cannot read '/': Is a directory"},
+    {"MissingSettings", {"--settings=/nonexistent/Quorvel.ini"}, 1, "/nonexistent/Quorvel.ini"},
+};
+
+void PrintTo(const TErrorCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class FilterErrors : public testing::TestWithParam<TErrorCase> {};
+
+TEST_P(FilterErrors, ExitCodeAndOneLineMessage)
+{
+    const TErrorCase& C = GetParam();
+    const TRunResult R = RunProgram(Filter, C.Args, Worked);
+    EXPECT_EQ(R.ExitCode, C.ExitCode);
+    EXPECT_NE(R.Err.find(C.MessagePart), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Err.find('\n'), R.Err.size() - 1) << "one line: " << R.Err;
+    if (C.ExitCode == 2) {
+        EXPECT_NE(R.Err.find("--help"), std::string::npos);
+    }
+    EXPECT_EQ(R.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterErrors, testing::ValuesIn(ErrorCases),
+                         [](const testing::TestParamInfo<TErrorCase>& I) { return I.param.Name; });
+
+TEST(Filter, FailedWritesExitOne)
+{
+    TRunResult R = RunProgram(Filter, {}, Worked, TStdout::DevFull);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Err.find("No space left on device"), std::string::npos) << R.Err;
+
+    R = RunProgram(Filter, {}, Worked, TStdout::ClosedPipe);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_NE(R.Err.find("Broken pipe"), std::string::npos) << R.Err;
+}
+
+// Several megabytes, far past the filter's blocks, with rows and CR LF pairs
+// split across block ends, come out as the library makes them.
+TEST(Filter, StreamsInputLargerThanItsBuffers)
+{
+    std::mt19937 Random(3);
+    std::uniform_int_distribution<int> Pick(0, 9);
+    std::string Input;
+    while (Input.size() < 3 * 1024 * 1024) {
+        const int P = Pick(Random);
+        Input += P < 6 ? "cell" : P == 6 ? "\t" : P == 7 ? "%" : P == 8 ? "\r\n" : "\n";
+    }
+    TTempDir Dir;
+    Dir.Write("cells.txt", Input);
+    const TRunResult R = RunProgram(Filter, {"--rules=rows,bottom", Dir.File("cells.txt")}, "");
+    ASSERT_EQ(R.ExitCode, 0) << R.Err;
+    TTableOptions O;
+    O.InnerColumnRules = O.HeaderRule = false;
+    O.InnerRowRules = O.BottomRule = true;
+    EXPECT_TRUE(R.Out == Joined(ConvertTable(Input, O)));
+}
+
+TEST(Filter, BinaryInputPassesByteForByte)
+{
+    const std::string Input("\0\xFF\xFE\t\xC3(\r\n", 8);
+    const TRunResult R = RunProgram(Filter, {"--rules="}, Input);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{cc}\n" +
+                         std::string("  \0\xFF\xFE & \xC3(\\\\\n", 13) +
+                         "\\end{tabular}\n\\end{center}\n");
+}
+
+TEST(Filter, SettingsFileWithCommandLineWinning)
+{
+    TTempDir Dir;
+    Dir.Write("Quorvel.ini", "[tabelle]\ninhalt=0x0\nausrichtung=7\n[rahmen]\nbutton2=1\n"
+                             "button3=0\nbutton6=kaputt\n");
+    TRunResult R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini")}, "a\tb\r\n");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    // Placement 7 is clamped to flushright; button6 unreadable keeps its default.
+    EXPECT_EQ(R.Out, "\\begin{flushright}\n\\begin{tabular}[h]{|ll}\n  a & b\\\\\\hline\n"
+                     "\\end{tabular}\n\\end{flushright}\n");
+
+    R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini"), "--content=center", "--rules="},
+                   "a\tb\r\n");
+    EXPECT_EQ(R.Out, "\\begin{flushright}\n\\begin{tabular}[h]{cc}\n  a & b\\\\\n"
+                     "\\end{tabular}\n\\end{flushright}\n");
+}
+
+TEST(Filter, HelpAndVersion)
+{
+    TRunResult R = RunProgram(Filter, {"--help"}, "");
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out.rfind("Usage: quorvel-convert [OPTION]... [FILE]", 0), 0u);
+    R = RunProgram(Filter, {"--version"}, "");
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out, "quorvel-convert (Quorvel) 1.1\n");
+}
+
+} // namespace
