@@ -3,8 +3,7 @@
 #include <climits>
 #include <unistd.h>
 
-std::string ExecutablePath()
-{
+std::string ExecutablePath() {
     std::string Path(PATH_MAX, '\0');
     for (;;) {
         const ssize_t N = ::readlink("/proc/self/exe", Path.data(), Path.size());

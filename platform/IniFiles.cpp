@@ -8,8 +8,7 @@
 
 namespace {
 
-int HexDigit(char C)
-{
+int HexDigit(char C) {
     if (C >= '0' && C <= '9')
         return C - '0';
     if (C >= 'a' && C <= 'f')
@@ -21,8 +20,7 @@ int HexDigit(char C)
 
 } // namespace
 
-bool TryStrToInt(std::string_view Text, int& Value)
-{
+bool TryStrToInt(std::string_view Text, int& Value) {
     std::string Replaced;
     if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
         Replaced = "$" + std::string(Text.substr(2));
@@ -70,8 +68,7 @@ bool TryStrToInt(std::string_view Text, int& Value)
     return true;
 }
 
-int StrToIntDef(std::string_view Text, int Default)
-{
+int StrToIntDef(std::string_view Text, int Default) {
     int Value;
     return TryStrToInt(Text, Value) ? Value : Default;
 }
@@ -79,34 +76,28 @@ int StrToIntDef(std::string_view Text, int Default)
 TIniFile::TIniFile(std::string FileName) : Path(std::move(FileName)) {}
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
-                                 std::string_view Default) const
-{
+                                 std::string_view Default) const {
     std::string Value = ReadProfileString(Section, Key, Path);
     return Value.empty() ? std::string(Default) : Value;
 }
 
-int TIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const
-{
+int TIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const {
     return StrToIntDef(ReadProfileString(Section, Key, Path), Default);
 }
 
-bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Default) const
-{
+bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Default) const {
     return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value)
-{
+void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
     if (!WriteProfileString(Section, Key, Value, Path))
         throw Exception("nach " + Path + " kann nicht geschrieben werden");
 }
 
-void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int Value)
-{
+void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int Value) {
     WriteString(Section, Key, std::to_string(Value));
 }
 
-void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Value)
-{
+void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Value) {
     WriteString(Section, Key, Value ? "1" : "0");
 }

@@ -13,10 +13,11 @@ namespace {
 
 constexpr std::size_t ReadBlock = 16 * 1024;
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
 
-std::string_view Trim(std::string_view S)
-{
+std::string_view Trim(std::string_view S) {
     while (!S.empty() && IsBlank(S.front()))
         S.remove_prefix(1);
     while (!S.empty() && (IsBlank(S.back()) || S.back() == '\r'))
@@ -24,10 +25,11 @@ std::string_view Trim(std::string_view S)
     return S;
 }
 
-char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+char LowerAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
 
-bool SameName(std::string_view A, std::string_view B)
-{
+bool SameName(std::string_view A, std::string_view B) {
     if (A.size() != B.size())
         return false;
     for (std::size_t I = 0; I < A.size(); ++I)
@@ -42,8 +44,7 @@ struct TLine {
     std::size_t End;   // offset just past its last byte, before the LF
 };
 
-std::vector<TLine> LinesOf(std::string_view Text)
-{
+std::vector<TLine> LinesOf(std::string_view Text) {
     std::vector<TLine> Lines;
     std::size_t Begin = 0;
     while (Begin < Text.size()) {
@@ -56,8 +57,7 @@ std::vector<TLine> LinesOf(std::string_view Text)
     return Lines;
 }
 
-std::optional<std::string_view> SectionNameOf(std::string_view Line)
-{
+std::optional<std::string_view> SectionNameOf(std::string_view Line) {
     Line = Trim(Line);
     if (Line.empty() || Line.front() != '[')
         return std::nullopt;
@@ -68,8 +68,7 @@ std::optional<std::string_view> SectionNameOf(std::string_view Line)
 }
 
 // A key line: not a section, not a comment, and holding "=".
-bool SplitKeyLine(std::string_view Line, std::string_view& Key, std::string_view& Value)
-{
+bool SplitKeyLine(std::string_view Line, std::string_view& Key, std::string_view& Value) {
     const std::string_view Trimmed = Trim(Line);
     if (Trimmed.empty() || Trimmed.front() == ';' || Trimmed.front() == '[')
         return false;
@@ -88,8 +87,7 @@ struct TKeyPlace {
     std::size_t InsertAt = 0; // just after the section's last non-empty line
 };
 
-TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_view Key)
-{
+TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_view Key) {
     TKeyPlace Place;
     bool InSection = false;
     for (const TLine& Line : LinesOf(Text)) {
@@ -116,8 +114,7 @@ TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_v
     return Place;
 }
 
-bool ReadWholeFile(int Fd, std::string& Text)
-{
+bool ReadWholeFile(int Fd, std::string& Text) {
     Text.clear();
     char Block[ReadBlock];
     for (;;) {
@@ -133,8 +130,7 @@ bool ReadWholeFile(int Fd, std::string& Text)
 }
 
 // Reads the file; a missing file is the empty text.
-bool ReadFileText(const std::string& FileName, std::string& Text, bool& Exists)
-{
+bool ReadFileText(const std::string& FileName, std::string& Text, bool& Exists) {
     Text.clear();
     const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     Exists = Fd >= 0;
@@ -145,8 +141,7 @@ bool ReadFileText(const std::string& FileName, std::string& Text, bool& Exists)
     return Ok;
 }
 
-bool WriteAll(int Fd, std::string_view Text)
-{
+bool WriteAll(int Fd, std::string_view Text) {
     while (!Text.empty()) {
         const ssize_t N = ::write(Fd, Text.data(), Text.size());
         if (N < 0 && errno == EINTR)
@@ -158,15 +153,15 @@ bool WriteAll(int Fd, std::string_view Text)
     return true;
 }
 
-bool HasLineBreak(std::string_view S) { return S.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view S) {
+    return S.find_first_of("\r\n") != std::string_view::npos;
+}
 
-bool HasOuterBlank(std::string_view S)
-{
+bool HasOuterBlank(std::string_view S) {
     return !S.empty() && (IsBlank(S.front()) || IsBlank(S.back()));
 }
 
-bool RoundTrips(std::string_view Section, std::string_view Key, std::string_view Value)
-{
+bool RoundTrips(std::string_view Section, std::string_view Key, std::string_view Value) {
     if (Section.find(']') != std::string_view::npos || HasLineBreak(Section) ||
         HasOuterBlank(Section))
         return false;
@@ -176,23 +171,20 @@ bool RoundTrips(std::string_view Section, std::string_view Key, std::string_view
     return !HasLineBreak(Value) && !HasOuterBlank(Value) && Value.size() <= MaxProfileValue;
 }
 
-std::string DirectoryOf(const std::string& FileName)
-{
+std::string DirectoryOf(const std::string& FileName) {
     const std::size_t Slash = FileName.rfind('/');
     if (Slash == std::string::npos)
         return ".";
     return Slash == 0 ? "/" : FileName.substr(0, Slash);
 }
 
-std::string LineBreakOf(std::string_view Text)
-{
+std::string LineBreakOf(std::string_view Text) {
     const std::size_t LF = Text.find('\n');
     return LF != std::string_view::npos && LF > 0 && Text[LF - 1] == '\r' ? "\r\n" : "\n";
 }
 
 std::string NewText(std::string_view Old, std::string_view Section, std::string_view Key,
-                    std::string_view Value)
-{
+                    std::string_view Value) {
     const std::string Break = LineBreakOf(Old);
     const std::string KeyLine = std::string(Key) + "=" + std::string(Value);
     const TKeyPlace Place = FindKey(Old, Section, Key);
@@ -224,8 +216,7 @@ std::string NewText(std::string_view Old, std::string_view Section, std::string_
 class TDirectoryLock {
 public:
     explicit TDirectoryLock(const std::string& Directory)
-        : Fd(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
+        : Fd(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         if (Fd >= 0) {
             int Result;
             do
@@ -234,8 +225,7 @@ public:
             Locked = Result == 0;
         }
     }
-    ~TDirectoryLock()
-    {
+    ~TDirectoryLock() {
         if (Fd >= 0)
             ::close(Fd);
     }
@@ -249,16 +239,14 @@ private:
     bool Locked = false;
 };
 
-mode_t NewFileMode()
-{
+mode_t NewFileMode() {
     const mode_t Mask = ::umask(0);
     ::umask(Mask);
     return 0666 & ~Mask;
 }
 
 bool ReplaceFile(const std::string& FileName, const std::string& Directory, std::string_view Text,
-                 mode_t Mode, int DirectoryFd)
-{
+                 mode_t Mode, int DirectoryFd) {
     std::string Temp = FileName + ".XXXXXX";
     const int Fd = ::mkstemp(Temp.data());
     if (Fd < 0)
@@ -278,8 +266,7 @@ bool ReplaceFile(const std::string& FileName, const std::string& Directory, std:
 } // namespace
 
 std::string ReadProfileString(std::string_view Section, std::string_view Key,
-                              const std::string& FileName)
-{
+                              const std::string& FileName) {
     std::string Text;
     bool Exists;
     if (!ReadFileText(FileName, Text, Exists))
@@ -295,8 +282,7 @@ std::string ReadProfileString(std::string_view Section, std::string_view Key,
 }
 
 bool WriteProfileString(std::string_view Section, std::string_view Key, std::string_view Value,
-                        const std::string& FileName)
-{
+                        const std::string& FileName) {
     if (!RoundTrips(Section, Key, Value))
         return false;
     const std::string Directory = DirectoryOf(FileName);

@@ -9,22 +9,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-std::string SettingsFilePath()
-{
+std::string SettingsFilePath() {
     const std::string Exe = ExecutablePath();
     return Exe.substr(0, Exe.rfind('/') + 1) + Settings::FileName;
 }
 
-bool* RuleFieldOf(TTableOptions& Options, int Index)
-{
-    bool* const Fields[7] = {&Options.LeftRule,   &Options.InnerColumnRules, &Options.RightRule,
-                             &Options.TopRule,    &Options.HeaderRule,       &Options.InnerRowRules,
+bool* RuleFieldOf(TTableOptions& Options, int Index) {
+    bool* const Fields[7] = {&Options.LeftRule,  &Options.InnerColumnRules, &Options.RightRule,
+                             &Options.TopRule,   &Options.HeaderRule,       &Options.InnerRowRules,
                              &Options.BottomRule};
     return Fields[Index];
 }
 
-bool ReadStoredOptions(const std::string& FileName, TTableOptions& Options, std::string& Error)
-{
+bool ReadStoredOptions(const std::string& FileName, TTableOptions& Options, std::string& Error) {
     const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0) {
         Error = "cannot open settings file '" + FileName + "': " + std::strerror(errno);

@@ -1,0 +1,134 @@
+#include "Buttons.h"
+
+#include "Forms.h"
+#include "StdCtrls.h"
+
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+
+constexpr int GlyphSpacing = 4;
+
+} // namespace
+
+TSpeedButton::TSpeedButton(QWidget* Parent, int Left, int Top, int Width, int Height)
+    : QWidget(Parent) {
+    setGeometry(Left, Top, Width, Height);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TSpeedButton::SetCaption(const std::string& Caption) {
+    Text = FromBytes(Caption);
+    update();
+}
+
+void TSpeedButton::SetGlyph(const QPixmap& Glyph) {
+    Picture = Glyph;
+    if (!Picture.isNull()) {
+        const QColor Ground = Picture.toImage().pixelColor(0, Picture.height() - 1);
+        Picture.setMask(Picture.createMaskFromColor(Ground));
+    }
+    update();
+}
+
+void TSpeedButton::SetDown(bool Down) {
+    if (GroupIndex == 0 || Down == IsDown)
+        return;
+    IsDown = Down;
+    update();
+    if (!Down || !parentWidget())
+        return;
+    // A toggle going down lifts the others of its group.
+    for (TSpeedButton* Other :
+         parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly))
+        if (Other != this && Other->GroupIndex == GroupIndex && Other->IsDown) {
+            Other->IsDown = false;
+            Other->update();
+        }
+}
+
+void TSpeedButton::Click() {
+    if (OnClick)
+        Application->Dispatch(OnClick);
+}
+
+void TSpeedButton::UserClick() {
+    if (GroupIndex != 0 && (!IsDown || AllowAllUp))
+        SetDown(!IsDown);
+    Click();
+}
+
+void TSpeedButton::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton)
+        return;
+    Pressed = Over = true;
+    update();
+}
+
+// A double click is a second press: Qt reports press, release, double
+// click, release, and each press with its release is one click.
+void TSpeedButton::mouseDoubleClickEvent(QMouseEvent* Event) {
+    mousePressEvent(Event);
+}
+
+void TSpeedButton::mouseMoveEvent(QMouseEvent* Event) {
+    if (!Pressed)
+        return;
+    const bool Inside = rect().contains(Event->position().toPoint());
+    if (Inside != Over) {
+        Over = Inside;
+        update();
+    }
+}
+
+void TSpeedButton::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() != Qt::LeftButton || !Pressed)
+        return;
+    const bool Inside = rect().contains(Event->position().toPoint());
+    Pressed = Over = false;
+    update();
+    if (Inside)
+        UserClick();
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    QStyleOptionButton Face;
+    Face.initFrom(this);
+    Face.rect = rect();
+    const bool Sunken = DrawnPressed();
+    Face.state |= Sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &Face, &Painter, this);
+    if (IsDown) {
+        // The lighter, dotted face of a toggle that is down.
+        const QColor Light = palette().color(QPalette::Light);
+        Painter.fillRect(rect().adjusted(2, 2, -2, -2), QBrush(Light, Qt::Dense4Pattern));
+    }
+
+    // Glyph and caption, centred together; pushed in by a pixel when sunken.
+    QFont Font = font();
+    const bool StruckOut = Font.strikeOut();
+    Font.setStrikeOut(false); // drawn below, since spaces get no stroke of their own
+    Painter.setFont(Font);
+    const QFontMetrics Metrics(Font);
+    const int TextWidth = Metrics.horizontalAdvance(Text);
+    const int GlyphWidth = Picture.isNull() ? 0 : Picture.width();
+    const int Gap = GlyphWidth > 0 && !Text.isEmpty() ? GlyphSpacing : 0;
+    const int Shift = Sunken ? 1 : 0;
+    int X = (width() - GlyphWidth - Gap - TextWidth) / 2 + Shift;
+    if (GlyphWidth > 0) {
+        Painter.drawPixmap(X, (height() - Picture.height()) / 2 + Shift, Picture);
+        X += GlyphWidth + Gap;
+    }
+    const int Baseline = (height() - Metrics.height()) / 2 + Metrics.ascent() + Shift;
+    Painter.setPen(palette().color(QPalette::ButtonText));
+    Painter.drawText(X, Baseline, Text);
+    if (StruckOut && TextWidth > 0) {
+        const int Y = Baseline - Metrics.strikeOutPos();
+        Painter.fillRect(X, Y, TextWidth, std::max(1, Metrics.lineWidth()),
+                         palette().color(QPalette::WindowText));
+    }
+}

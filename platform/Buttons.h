@@ -1,0 +1,49 @@
+// The window-less tool button: mouse only, never focused, always drawn with
+// the raised face of a push button. With a group number it is a toggle that
+// a click flips; with all-up allowed, a toggle alone in its group is an
+// independent on/off switch.
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+class TSpeedButton : public QWidget {
+public:
+    TSpeedButton(QWidget* Parent, int Left, int Top, int Width, int Height);
+
+    std::function<void()> OnClick;
+
+    void SetCaption(const std::string& Caption);
+    QString Caption() const { return Text; }
+    // The glyph's bottom-left pixel colour is drawn as transparent.
+    void SetGlyph(const QPixmap& Glyph);
+    const QPixmap& Glyph() const { return Picture; }
+
+    int GroupIndex = 0;
+    bool AllowAllUp = false;
+    bool Down() const { return IsDown; }
+    void SetDown(bool Down); // runs no handler
+
+    // Runs the handler without flipping the state, as code does.
+    void Click();
+
+    bool DrawnPressed() const { return (Pressed && Over) || IsDown; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void UserClick();
+
+    QString Text;
+    QPixmap Picture;
+    bool IsDown = false;
+    bool Pressed = false;
+    bool Over = false;
+};

@@ -1,0 +1,71 @@
+// The application object and the form class the window derives from, on Qt
+// Widgets.
+//
+// Every handler runs through TApplication::Dispatch: a failure (any C++
+// exception) ends the handler at once, keeps what it changed so far, and is
+// shown in the one error report, after which the event loop goes on. No
+// exception reaches Qt's event loop.
+#pragma once
+
+#include <QApplication>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The report's text: the message, with a full stop when it is not empty and
+// its last byte, unsigned, lies above the full stop's code (46).
+std::string ErrorReportText(std::string_view Message);
+
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void SetTitle(const std::string& Title);
+    const std::string& Title() const { return AppTitle; }
+
+    // Creates the form; the first one created is the main window.
+    template <typename TFormClass> void CreateForm(TFormClass*& Form) {
+        Form = new TFormClass();
+        if (!MainForm)
+            MainForm = Form;
+    }
+    QWidget* MainWindow() const { return MainForm; }
+
+    // Shows the main window, then handles events until it is closed.
+    int Run();
+
+    // Runs a handler; false when it failed (the failure has been reported).
+    bool Dispatch(const std::function<void()>& Handler);
+    void ShowException(std::string_view Message);
+
+private:
+    std::unique_ptr<QApplication> Qt;
+    std::string AppTitle;
+    QWidget* MainForm = nullptr;
+};
+
+// The one application object, set while a TApplication lives.
+extern TApplication* Application;
+
+class TForm : public QWidget {
+public:
+    explicit TForm(QWidget* Parent = nullptr);
+
+    std::function<void()> OnShow;  // once, before the window is first visible
+    std::function<void()> OnClose; // a failure in it keeps the window open
+
+    void SetCaption(const std::string& Caption);
+    bool HasBeenShown() const { return Shown; }
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    bool Shown = false;
+};

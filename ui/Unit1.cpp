@@ -1,0 +1,272 @@
+#include "Unit1.h"
+
+#include "Icons.h"
+#include "conversion/TabularGenerator.h"
+#include "settings/StoredOptions.h"
+
+#include <QFontDatabase>
+#include <QIcon>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 522;
+constexpr int ClientHeight = 415;
+constexpr int WindowFontPixels = 11;
+constexpr int ToggleFontPixels = 11;
+constexpr int ToggleSize = 25;
+
+const std::vector<std::string> AlignmentItems = {"Linksbündig", "Zentriert", "Rechtsbündig"};
+
+QString FirstFamilyOf(std::initializer_list<const char*> Families) {
+    const QStringList Installed = QFontDatabase::families();
+    for (const char* Family : Families)
+        if (Installed.contains(QString::fromUtf8(Family), Qt::CaseInsensitive))
+            return QString::fromUtf8(Family);
+    return {};
+}
+
+// The designed font where the system has it; otherwise one of its metric
+// twins, so that every caption fits where the layout puts it.
+QFont WindowFont() {
+    QFont Font(FirstFamilyOf({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans",
+                              "Arimo", "Helvetica", "Nimbus Sans"}));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(WindowFontPixels);
+    return Font;
+}
+
+QFont ToggleFont() {
+    QFont Font(FirstFamilyOf(
+        {"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"}));
+    Font.setStyleHint(QFont::Monospace);
+    Font.setPixelSize(ToggleFontPixels);
+    Font.setStrikeOut(true);
+    return Font;
+}
+
+void SetPreview(const TSpeedButton* Toggle, TShape* Line) {
+    Line->SetPenColor(Toggle->Down() ? clBlack : clGray);
+}
+
+} // namespace
+
+TForm1::TForm1() {
+    SetCaption("Quorvel 1.1");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    move(200, 108); // replaced by the centre of the screen when first shown
+    setWindowIcon(QIcon(QPixmap(GearIconXpm)));
+    setFont(WindowFont());
+    QPalette Background = palette();
+    Background.setColor(QPalette::Window, Background.color(QPalette::Button));
+    setPalette(Background);
+    setAutoFillBackground(true);
+
+    BuildBuffers();
+    BuildHowTo();
+    BuildConvertButton();
+    BuildAlignmentGroups();
+    BuildBorderSelector();
+    BuildCaptionGroup();
+    SetTabOrder();
+
+    OnShow = [this] { FormShow(); };
+    OnClose = [this] { FormClose(); };
+}
+
+void TForm1::BuildBuffers() {
+    Memo1 = new TMemo(this, 0, 0, 25, 25);
+    Memo2 = new TMemo(this, 32, 0, 25, 25);
+}
+
+void TForm1::BuildHowTo() {
+    GroupBox1 = new TGroupBox(this, 16, 16, 489, 121, "Anleitung");
+    Label1 = new TLabel(GroupBox1, 16, 24, "1. Gewünschte Tabellenzellen in Excel markieren");
+    Label2 = new TLabel(GroupBox1, 16, 48,
+                        "2. Daten mit \"Bearbeiten / Kopieren\" oder STRG+C in die "
+                        "Windows-Zwischenablage kopieren");
+    Label3 = new TLabel(GroupBox1, 16, 72,
+                        "3. In diesem Programm unten auf \"Zwischenablage konvertieren\" klicken");
+    Label4 = new TLabel(GroupBox1, 16, 96,
+                        "4. In LaTeX den Code mit \"Bearbeiten / Einfügen\" oder STRG+V einfügen");
+}
+
+void TForm1::BuildConvertButton() {
+    SpeedButton1 = new TSpeedButton(this, 296, 344, 209, 41);
+    SpeedButton1->SetCaption("Zwischenablage konvertieren");
+    SpeedButton1->SetGlyph(QPixmap(GearGlyphXpm));
+    SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
+    Label5 = new TLabel(this, 296, 392, "Quorvel 1.1 für LaTeX");
+}
+
+void TForm1::BuildAlignmentGroups() {
+    RadioGroup1 = new TRadioGroup(this, 16, 152, 129, 97, "Tabelleninhalt", AlignmentItems, 1);
+}
+
+void TForm1::BuildBorderSelector() {
+    GroupBox2 = new TGroupBox(this, 296, 152, 209, 177, "Rahmen");
+    Shape1 = new TShape(GroupBox2, 24, 32, 2, 97);
+    Shape2 = new TShape(GroupBox2, 96, 32, 2, 97);
+    Shape3 = new TShape(GroupBox2, 152, 32, 2, 97);
+    Shape4 = new TShape(GroupBox2, 24, 32, 127, 2);
+    Shape5 = new TShape(GroupBox2, 24, 56, 127, 2);
+    Shape6 = new TShape(GroupBox2, 26, 80, 127, 2);
+    Shape7 = new TShape(GroupBox2, 26, 104, 127, 2);
+    Shape8 = new TShape(GroupBox2, 24, 128, 129, 2);
+    Label6 = new TLabel(GroupBox2, 40, 40, "Titel 1");
+    Label7 = new TLabel(GroupBox2, 104, 40, "Titel 2");
+    Label8 = new TLabel(GroupBox2, 40, 64, "Zelle");
+    Label9 = new TLabel(GroupBox2, 104, 64, "Zelle");
+    Label10 = new TLabel(GroupBox2, 40, 88, "Zelle");
+    Label11 = new TLabel(GroupBox2, 104, 88, "Zelle");
+    Label12 = new TLabel(GroupBox2, 40, 112, "...");
+    Label13 = new TLabel(GroupBox2, 104, 112, "...");
+
+    struct TToggle {
+        TSpeedButton*& Button;
+        int Left, Top, Group;
+        bool Horizontal;
+        void (TForm1::*Handler)();
+    };
+    const TToggle Toggles[] = {
+        {SpeedButton2, 12, 136, 1, false, &TForm1::SpeedButton2Click},
+        {SpeedButton3, 84, 136, 2, false, &TForm1::SpeedButton3Click},
+        {SpeedButton4, 139, 136, 3, false, &TForm1::SpeedButton4Click},
+        {SpeedButton5, 168, 16, 7, true, &TForm1::SpeedButton5Click},
+        {SpeedButton6, 168, 40, 6, true, &TForm1::SpeedButton6Click},
+        {SpeedButton7, 168, 78, 5, true, &TForm1::SpeedButton7Click},
+        {SpeedButton8, 168, 112, 4, true, &TForm1::SpeedButton8Click},
+    };
+    for (const TToggle& T : Toggles) {
+        T.Button = new TSpeedButton(GroupBox2, T.Left, T.Top, ToggleSize, ToggleSize);
+        T.Button->GroupIndex = T.Group;
+        T.Button->AllowAllUp = true;
+        if (T.Horizontal) {
+            T.Button->setFont(ToggleFont());
+            T.Button->SetCaption("  ");
+        } else {
+            T.Button->SetCaption("|");
+        }
+        T.Button->OnClick = [this, Handler = T.Handler] { (this->*Handler)(); };
+    }
+
+    RadioGroup2 =
+        new TRadioGroup(this, 152, 152, 129, 97, "Tabellenausrichtung", AlignmentItems, 1);
+}
+
+void TForm1::BuildCaptionGroup() {
+    GroupBox3 = new TGroupBox(this, 16, 264, 265, 137, "Beschriftung");
+    CheckBox1 = new TCheckBox(GroupBox3, 16, 24, 121, 17, "Tabelle beschriften");
+    Edit1 = new TEdit(GroupBox3, 16, 72, 233, 21);
+    Edit1->setEnabled(false);
+    RadioButton1 = new TRadioButton(GroupBox3, 16, 104, 57, 17, "unter", true);
+    RadioButton1->setEnabled(false);
+    RadioButton2 = new TRadioButton(GroupBox3, 72, 104, 105, 17, "über der Tabelle", false);
+    RadioButton2->setEnabled(false);
+    Label14 = new TLabel(GroupBox3, 16, 56, "Text:");
+    CheckBox1->OnClick = [this] { CheckBox1Click(); };
+}
+
+// The tab order of the layout: the two alignment groups around the border
+// group, then the caption controls.
+void TForm1::SetTabOrder() {
+    QWidget* const Order[] = {RadioGroup1->Button(0),
+                              RadioGroup1->Button(1),
+                              RadioGroup1->Button(2),
+                              RadioGroup2->Button(0),
+                              RadioGroup2->Button(1),
+                              RadioGroup2->Button(2),
+                              CheckBox1,
+                              Edit1,
+                              RadioButton1,
+                              RadioButton2};
+    for (std::size_t I = 1; I < std::size(Order); ++I)
+        setTabOrder(Order[I - 1], Order[I]);
+}
+
+TSpeedButton* TForm1::RuleToggle(int Index) const {
+    TSpeedButton* const Toggles[] = {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
+                                     SpeedButton6, SpeedButton7, SpeedButton8};
+    return Toggles[Index];
+}
+
+void TForm1::SpeedButton1Click() {
+    Memo1->Clear();
+    Memo2->Clear();
+    Memo1->PasteFromClipboard();
+
+    TTableOptions Options;
+    Options.ColumnAlignment = RadioGroup1->ItemIndex();
+    Options.TableAlignment = RadioGroup2->ItemIndex();
+    for (int I = 0; I < 7; ++I)
+        *RuleFieldOf(Options, I) = RuleToggle(I)->Down();
+    Options.CaptionEnabled = CheckBox1->isChecked();
+    Options.CaptionText = Edit1->Text();
+    Options.CaptionPlacement = RadioButton2->isChecked() ? cpAbove : cpBelow;
+
+    // Each line goes to the output buffer as soon as it is made.
+    ConvertTable(Memo1->Text(), Options, [this](std::string_view Line) { Memo2->Add(Line); });
+
+    Memo2->SelectAll();
+    Memo2->CopyToClipboard();
+}
+
+void TForm1::SpeedButton2Click() {
+    SetPreview(SpeedButton2, Shape1);
+}
+void TForm1::SpeedButton3Click() {
+    SetPreview(SpeedButton3, Shape2);
+}
+void TForm1::SpeedButton4Click() {
+    SetPreview(SpeedButton4, Shape3);
+}
+void TForm1::SpeedButton5Click() {
+    SetPreview(SpeedButton5, Shape4);
+}
+void TForm1::SpeedButton6Click() {
+    SetPreview(SpeedButton6, Shape5);
+}
+
+void TForm1::SpeedButton7Click() {
+    SetPreview(SpeedButton7, Shape6);
+    SetPreview(SpeedButton7, Shape7);
+}
+
+void TForm1::SpeedButton8Click() {
+    SetPreview(SpeedButton8, Shape8);
+}
+
+void TForm1::FormShow() {
+    IniFile = std::make_unique<TIniFile>(SettingsFilePath());
+    RadioGroup1->SetItemIndex(IniFile->ReadInteger(Settings::TableSection, Settings::ContentKey,
+                                                   Settings::ContentDefault));
+    RadioGroup2->SetItemIndex(IniFile->ReadInteger(Settings::TableSection, Settings::PlacementKey,
+                                                   Settings::PlacementDefault));
+    for (int I = 0; I < 7; ++I)
+        RuleToggle(I)->SetDown(IniFile->ReadBool(Settings::BorderSection, Settings::RuleKeys[I],
+                                                 Settings::RuleDefaults[I]));
+    for (int I = 0; I < 7; ++I)
+        RuleToggle(I)->Click();
+}
+
+void TForm1::FormClose() {
+    // Closed before it was ever shown: nothing was loaded, and saving the
+    // designed states would overwrite the user's stored options.
+    if (!IniFile)
+        return;
+    IniFile->WriteInteger(Settings::TableSection, Settings::ContentKey, RadioGroup1->ItemIndex());
+    IniFile->WriteInteger(Settings::TableSection, Settings::PlacementKey, RadioGroup2->ItemIndex());
+    for (int I = 0; I < 7; ++I)
+        IniFile->WriteBool(Settings::BorderSection, Settings::RuleKeys[I], RuleToggle(I)->Down());
+}
+
+void TForm1::CheckBox1Click() {
+    const bool Checked = CheckBox1->isChecked();
+    Edit1->setEnabled(Checked);
+    RadioButton1->setEnabled(Checked);
+    RadioButton2->setEnabled(Checked);
+}
