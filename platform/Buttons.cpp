@@ -42,12 +42,13 @@ void TSpeedButton::SetDown(bool Down) {
     if (!Down || !parentWidget())
         return;
     // A toggle going down lifts the others of its group.
-    for (TSpeedButton* Other :
-         parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly))
-        if (Other != this && Other->GroupIndex == GroupIndex && Other->IsDown) {
+    for (QObject* Sibling : parentWidget()->children()) {
+        auto* Other = dynamic_cast<TSpeedButton*>(Sibling);
+        if (Other && Other != this && Other->GroupIndex == GroupIndex && Other->IsDown) {
             Other->IsDown = false;
             Other->update();
         }
+    }
 }
 
 void TSpeedButton::Click() {

@@ -12,16 +12,14 @@ namespace {
 const std::string Filter = QUORVEL_CONVERT_PATH;
 const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
 
-std::string Joined(const std::vector<std::string>& Lines, const std::string& End = "\n")
-{
+std::string Joined(const std::vector<std::string>& Lines, const std::string& End = "\n") {
     std::string Text;
     for (const std::string& L : Lines)
         Text += L + End;
     return Text;
 }
 
-TEST(Filter, WorkedExamplesByteForByte)
-{
+TEST(Filter, WorkedExamplesByteForByte) {
     TRunResult R = RunProgram(Filter, {}, Worked);
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{c|c|c}\n"
@@ -29,10 +27,10 @@ TEST(Filter, WorkedExamplesByteForByte)
                      "\\end{tabular}\n\\end{center}\n");
     EXPECT_EQ(R.Err, "");
 
-    R = RunProgram(Filter,
-                   {"--caption=Messwerte", "--caption-above",
-                    "--rules=left,inner,right,top,header,bottom"},
-                   Worked);
+    R = RunProgram(
+        Filter,
+        {"--caption=Messwerte", "--caption-above", "--rules=left,inner,right,top,header,bottom"},
+        Worked);
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_EQ(R.Out, "\\begin{table}[h]\n\\begin{center}\n\\caption{Messwerte}\n"
                      "\\begin{tabular}[h]{|c|c|c|}\n  \\hline\n"
@@ -47,8 +45,7 @@ struct TOptionCase {
     std::string LineEnd;
 };
 
-TTableOptions Make(void (*Change)(TTableOptions&))
-{
+TTableOptions Make(void (*Change)(TTableOptions&)) {
     TTableOptions O;
     Change(O);
     return O;
@@ -63,17 +60,19 @@ const TOptionCase OptionCases[] = {
          O.TableAlignment = 2;
      }),
      "\n"},
-    {"PlacementLeftHasNoEnvironment", {"--placement=left", "--content=right"},
+    {"PlacementLeftHasNoEnvironment",
+     {"--placement=left", "--content=right"},
      Make([](TTableOptions& O) {
          O.TableAlignment = 0;
          O.ColumnAlignment = 2;
      }),
      "\n"},
-    {"NoRules", {"--rules="}, Make([](TTableOptions& O) {
-         O.InnerColumnRules = O.HeaderRule = false;
-     }),
+    {"NoRules",
+     {"--rules="},
+     Make([](TTableOptions& O) { O.InnerColumnRules = O.HeaderRule = false; }),
      "\n"},
-    {"RowsRuleAndCaptionBelow", {"--rules=rows,rows", "--caption=a % b"},
+    {"RowsRuleAndCaptionBelow",
+     {"--rules=rows,rows", "--caption=a % b"},
      Make([](TTableOptions& O) {
          O.InnerColumnRules = O.HeaderRule = false;
          O.InnerRowRules = true;
@@ -84,12 +83,13 @@ const TOptionCase OptionCases[] = {
     {"CrLf", {"--crlf", "-"}, TTableOptions(), "\r\n"},
 };
 
-void PrintTo(const TOptionCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const TOptionCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
 
 class FilterOptions : public testing::TestWithParam<TOptionCase> {};
 
-TEST_P(FilterOptions, MatchesLibrary)
-{
+TEST_P(FilterOptions, MatchesLibrary) {
     const TOptionCase& C = GetParam();
     const std::string Input = "a\tb\tc\r\n1\t2%\t3\n4\t5\t6\r7\r\n\r\n";
     const TRunResult R = RunProgram(Filter, C.Args, Input);
@@ -115,18 +115,21 @@ const TErrorCase ErrorCases[] = {
     {"UnknownShortOption", {"-x"}, 2, "'-x'"},
     {"MissingValue", {"--caption"}, 2, "'--caption' needs a value"},
     {"TwoFiles", {"a", "b"}, 2, "more than one input file"},
-    {"MissingFile", {"/nonexistent/cells.txt"}, 1,
+    {"MissingFile",
+     {"/nonexistent/cells.txt"},
+     1,
      "cannot open '/nonexistent/cells.txt': No such file or directory"},
     {"DirectoryAsFile", {"/"}, 1, "cannot read '/': Is a directory"},
     {"MissingSettings", {"--settings=/nonexistent/Quorvel.ini"}, 1, "/nonexistent/Quorvel.ini"},
 };
 
-void PrintTo(const TErrorCase& C, std::ostream* Out) { *Out << C.Name; }
+void PrintTo(const TErrorCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
 
 class FilterErrors : public testing::TestWithParam<TErrorCase> {};
 
-TEST_P(FilterErrors, ExitCodeAndOneLineMessage)
-{
+TEST_P(FilterErrors, ExitCodeAndOneLineMessage) {
     const TErrorCase& C = GetParam();
     const TRunResult R = RunProgram(Filter, C.Args, Worked);
     EXPECT_EQ(R.ExitCode, C.ExitCode);
@@ -141,8 +144,7 @@ TEST_P(FilterErrors, ExitCodeAndOneLineMessage)
 INSTANTIATE_TEST_SUITE_P(Filter, FilterErrors, testing::ValuesIn(ErrorCases),
                          [](const testing::TestParamInfo<TErrorCase>& I) { return I.param.Name; });
 
-TEST(Filter, FailedWritesExitOne)
-{
+TEST(Filter, FailedWritesExitOne) {
     TRunResult R = RunProgram(Filter, {}, Worked, TStdout::DevFull);
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_NE(R.Err.find("No space left on device"), std::string::npos) << R.Err;
@@ -154,8 +156,7 @@ TEST(Filter, FailedWritesExitOne)
 
 // Several megabytes, far past the filter's blocks, with rows and CR LF pairs
 // split across block ends, come out as the library makes them.
-TEST(Filter, StreamsInputLargerThanItsBuffers)
-{
+TEST(Filter, StreamsInputLargerThanItsBuffers) {
     std::mt19937 Random(3);
     std::uniform_int_distribution<int> Pick(0, 9);
     std::string Input;
@@ -173,8 +174,7 @@ TEST(Filter, StreamsInputLargerThanItsBuffers)
     EXPECT_TRUE(R.Out == Joined(ConvertTable(Input, O)));
 }
 
-TEST(Filter, BinaryInputPassesByteForByte)
-{
+TEST(Filter, BinaryInputPassesByteForByte) {
     const std::string Input("\0\xFF\xFE\t\xC3(\r\n", 8);
     const TRunResult R = RunProgram(Filter, {"--rules="}, Input);
     EXPECT_EQ(R.ExitCode, 0);
@@ -183,8 +183,7 @@ TEST(Filter, BinaryInputPassesByteForByte)
                          "\\end{tabular}\n\\end{center}\n");
 }
 
-TEST(Filter, SettingsFileWithCommandLineWinning)
-{
+TEST(Filter, SettingsFileWithCommandLineWinning) {
     TTempDir Dir;
     Dir.Write("Quorvel.ini", "[tabelle]\ninhalt=0x0\nausrichtung=7\n[rahmen]\nbutton2=1\n"
                              "button3=0\nbutton6=kaputt\n");
@@ -194,14 +193,14 @@ TEST(Filter, SettingsFileWithCommandLineWinning)
     EXPECT_EQ(R.Out, "\\begin{flushright}\n\\begin{tabular}[h]{|ll}\n  a & b\\\\\\hline\n"
                      "\\end{tabular}\n\\end{flushright}\n");
 
-    R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini"), "--content=center", "--rules="},
+    R = RunProgram(Filter,
+                   {"--settings=" + Dir.File("Quorvel.ini"), "--content=center", "--rules="},
                    "a\tb\r\n");
     EXPECT_EQ(R.Out, "\\begin{flushright}\n\\begin{tabular}[h]{cc}\n  a & b\\\\\n"
                      "\\end{tabular}\n\\end{flushright}\n");
 }
 
-TEST(Filter, HelpAndVersion)
-{
+TEST(Filter, HelpAndVersion) {
     TRunResult R = RunProgram(Filter, {"--help"}, "");
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_EQ(R.Out.rfind("Usage: quorvel-convert [OPTION]... [FILE]", 0), 0u);

@@ -11,20 +11,20 @@
 
 namespace {
 
-std::string Slurp(const std::string& Path)
-{
+std::string Slurp(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
     std::ostringstream S;
     S << In.rdbuf();
     return S.str();
 }
 
-int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) { return ::remove(Path); }
+int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) {
+    return ::remove(Path);
+}
 
 } // namespace
 
-TTempDir::TTempDir()
-{
+TTempDir::TTempDir() {
     const char* Base = std::getenv("TMPDIR");
     std::string Template = std::string(Base && *Base ? Base : "/tmp") + "/quorvel-test-XXXXXX";
     if (!::mkdtemp(Template.data()))
@@ -32,19 +32,21 @@ TTempDir::TTempDir()
     Dir = Template;
 }
 
-TTempDir::~TTempDir() { ::nftw(Dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+TTempDir::~TTempDir() {
+    ::nftw(Dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
-void TTempDir::Write(const std::string& Name, const std::string& Text) const
-{
+void TTempDir::Write(const std::string& Name, const std::string& Text) const {
     std::ofstream Out(File(Name), std::ios::binary | std::ios::trunc);
     Out << Text;
 }
 
-std::string TTempDir::Read(const std::string& Name) const { return Slurp(File(Name)); }
+std::string TTempDir::Read(const std::string& Name) const {
+    return Slurp(File(Name));
+}
 
 TRunResult RunProgram(const std::string& Program, const std::vector<std::string>& Args,
-                      const std::string& Input, TStdout Stdout)
-{
+                      const std::string& Input, TStdout Stdout) {
     TTempDir Dir;
     Dir.Write("in", Input);
     int Pipe[2] = {-1, -1};

@@ -1,0 +1,568 @@
+// The window under the offscreen platform: layout against the design, the
+// keyboard, the caption controls, the tool buttons and their preview lines,
+// the error report, the convert command on a fake clipboard, and the
+// settings load and save (the settings file lies beside this test binary).
+#include "platform/Forms.h"
+#include "platform/SysUtils.h"
+#include "settings/StoredOptions.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+class TFakeClipboard : public TClipboard {
+public:
+    std::string Held;
+    bool HasText = true;
+    std::string Text() override { return HasText ? Held : std::string(); }
+    void SetText(const std::string& T) override {
+        Held = T;
+        HasText = true;
+    }
+};
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream S;
+    S << In.rdbuf();
+    return S.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
+}
+
+// Answers the next message box: records its title, text and icon and presses OK.
+struct TBoxWatcher {
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int Buttons = 0;
+    bool Seen = false;
+    void Arm() {
+        QTimer::singleShot(20, [this] { Poll(); });
+    }
+    void Poll() {
+        auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!Box) {
+            QTimer::singleShot(20, [this] { Poll(); });
+            return;
+        }
+        Seen = true;
+        Title = Box->windowTitle();
+        Text = Box->text();
+        Icon = Box->icon();
+        Buttons = static_cast<int>(Box->buttons().size());
+        Box->button(QMessageBox::Ok)->click();
+    }
+};
+
+QPoint Centre(QWidget* W) {
+    return W->rect().center();
+}
+
+// What a double click delivers: press, release, double click, release.
+void DoubleClick(QWidget* W) {
+    QTest::mousePress(W, Qt::LeftButton, {}, Centre(W));
+    QTest::mouseRelease(W, Qt::LeftButton, {}, Centre(W));
+    const QPointF At = Centre(W);
+    QMouseEvent Double(QEvent::MouseButtonDblClick, At, W->mapToGlobal(At), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(W, &Double);
+    QTest::mouseRelease(W, Qt::LeftButton, {}, Centre(W));
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    TForm1* Form = nullptr;
+    TFakeClipboard Board;
+    std::string IniPath;
+
+    void Create() {
+        Form = new TForm1();
+        Form->Memo1->SetClipboard(&Board);
+        Form->Memo2->SetClipboard(&Board);
+    }
+    void ShowAndWait() {
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form));
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form));
+    }
+
+private slots:
+    void init() {
+        IniPath = SettingsFilePath();
+        chmod(IniPath.c_str(), 0644);
+        std::remove(IniPath.c_str());
+        Board = TFakeClipboard();
+        Create();
+    }
+    void cleanup() {
+        if (Form) {
+            Form->OnClose = nullptr; // nothing more to save
+            delete Form;
+            Form = nullptr;
+        }
+        chmod(IniPath.c_str(), 0644);
+        std::remove(IniPath.c_str());
+    }
+
+    void layout_data();
+    void layout();
+    void labelsFitTheirParents();
+    void windowAndDesignedStates();
+    void tabOrderWalk();
+    void captionControlsFollowTheBox();
+    void togglesAndPreviewLines();
+    void toolButtonMouseRules();
+    void cornerShowsHorizontalLine();
+    void errorReportText_data();
+    void errorReportText();
+    void handlerFailureReportedAndLoopGoesOn();
+    void firstShowingRunsOnce();
+    void convertOnClipboard();
+    void settingsDefaultsOnFirstStart();
+    void settingsLoadedAndSaved();
+    void refusedSaveKeepsWindowOpen();
+    void closeBeforeShowingSavesNothing();
+};
+
+void WindowTest::layout_data() {
+    QTest::addColumn<QWidget*>("control");
+    QTest::addColumn<QWidget*>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    Create(); // data functions run before init()
+    TForm1* F = Form;
+    const auto Row = [](const char* Name, QWidget* C, QWidget* P, QRect G, const char* Caption) {
+        QTest::newRow(Name) << C << P << G << QString::fromUtf8(Caption);
+    };
+    Row("GroupBox1", F->GroupBox1, F, {16, 16, 489, 121}, "Anleitung");
+    Row("RadioGroup1", F->RadioGroup1, F, {16, 152, 129, 97}, "Tabelleninhalt");
+    Row("GroupBox2", F->GroupBox2, F, {296, 152, 209, 177}, "Rahmen");
+    Row("RadioGroup2", F->RadioGroup2, F, {152, 152, 129, 97}, "Tabellenausrichtung");
+    Row("GroupBox3", F->GroupBox3, F, {16, 264, 265, 137}, "Beschriftung");
+    Row("CheckBox1", F->CheckBox1, F->GroupBox3, {16, 24, 121, 17}, "Tabelle beschriften");
+    Row("Edit1", F->Edit1, F->GroupBox3, {16, 72, 233, 21}, "");
+    Row("RadioButton1", F->RadioButton1, F->GroupBox3, {16, 104, 57, 17}, "unter");
+    Row("RadioButton2", F->RadioButton2, F->GroupBox3, {72, 104, 105, 17}, "über der Tabelle");
+    Row("SpeedButton1", F->SpeedButton1, F, {296, 344, 209, 41}, "Zwischenablage konvertieren");
+    Row("Shape1", F->Shape1, F->GroupBox2, {24, 32, 2, 97}, "");
+    Row("Shape2", F->Shape2, F->GroupBox2, {96, 32, 2, 97}, "");
+    Row("Shape3", F->Shape3, F->GroupBox2, {152, 32, 2, 97}, "");
+    Row("Shape4", F->Shape4, F->GroupBox2, {24, 32, 127, 2}, "");
+    Row("Shape5", F->Shape5, F->GroupBox2, {24, 56, 127, 2}, "");
+    Row("Shape6", F->Shape6, F->GroupBox2, {26, 80, 127, 2}, "");
+    Row("Shape7", F->Shape7, F->GroupBox2, {26, 104, 127, 2}, "");
+    Row("Shape8", F->Shape8, F->GroupBox2, {24, 128, 129, 2}, "");
+    Row("SpeedButton2", F->SpeedButton2, F->GroupBox2, {12, 136, 25, 25}, "|");
+    Row("SpeedButton3", F->SpeedButton3, F->GroupBox2, {84, 136, 25, 25}, "|");
+    Row("SpeedButton4", F->SpeedButton4, F->GroupBox2, {139, 136, 25, 25}, "|");
+    Row("SpeedButton5", F->SpeedButton5, F->GroupBox2, {168, 16, 25, 25}, "  ");
+    Row("SpeedButton6", F->SpeedButton6, F->GroupBox2, {168, 40, 25, 25}, "  ");
+    Row("SpeedButton7", F->SpeedButton7, F->GroupBox2, {168, 78, 25, 25}, "  ");
+    Row("SpeedButton8", F->SpeedButton8, F->GroupBox2, {168, 112, 25, 25}, "  ");
+    // Labels size themselves: only their top-left corner is designed.
+    Row("Label1", F->Label1, F->GroupBox1, {16, 24, -1, -1},
+        "1. Gewünschte Tabellenzellen in Excel markieren");
+    Row("Label2", F->Label2, F->GroupBox1, {16, 48, -1, -1},
+        "2. Daten mit \"Bearbeiten / Kopieren\" oder STRG+C in die Windows-Zwischenablage "
+        "kopieren");
+    Row("Label3", F->Label3, F->GroupBox1, {16, 72, -1, -1},
+        "3. In diesem Programm unten auf \"Zwischenablage konvertieren\" klicken");
+    Row("Label4", F->Label4, F->GroupBox1, {16, 96, -1, -1},
+        "4. In LaTeX den Code mit \"Bearbeiten / Einfügen\" oder STRG+V einfügen");
+    Row("Label5", F->Label5, F, {296, 392, -1, -1}, nullptr);
+    Row("Label6", F->Label6, F->GroupBox2, {40, 40, -1, -1}, "Titel 1");
+    Row("Label7", F->Label7, F->GroupBox2, {104, 40, -1, -1}, "Titel 2");
+    Row("Label8", F->Label8, F->GroupBox2, {40, 64, -1, -1}, "Zelle");
+    Row("Label9", F->Label9, F->GroupBox2, {104, 64, -1, -1}, "Zelle");
+    Row("Label10", F->Label10, F->GroupBox2, {40, 88, -1, -1}, "Zelle");
+    Row("Label11", F->Label11, F->GroupBox2, {104, 88, -1, -1}, "Zelle");
+    Row("Label12", F->Label12, F->GroupBox2, {40, 112, -1, -1}, "...");
+    Row("Label13", F->Label13, F->GroupBox2, {104, 112, -1, -1}, "...");
+    Row("Label14", F->Label14, F->GroupBox3, {16, 56, -1, -1}, "Text:");
+}
+
+void WindowTest::layout() {
+    QFETCH(QWidget*, control);
+    QFETCH(QWidget*, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    // The data rows point into the form made for them, not the one of init().
+    QCOMPARE(control->parentWidget(), parent);
+    QCOMPARE(control->pos(), geometry.topLeft());
+    if (geometry.width() > 0)
+        QCOMPARE(control->size(), geometry.size());
+    else
+        QCOMPARE(control->size(), control->sizeHint());
+    QString Shown;
+    if (auto* L = qobject_cast<QLabel*>(control))
+        Shown = L->text();
+    else if (auto* B = qobject_cast<QAbstractButton*>(control))
+        Shown = B->text();
+    else if (auto* G = qobject_cast<QGroupBox*>(control))
+        Shown = G->title();
+    else if (auto* S = dynamic_cast<TSpeedButton*>(control))
+        Shown = S->Caption();
+    if (!caption.isNull())
+        QCOMPARE(Shown, caption);
+}
+
+void WindowTest::labelsFitTheirParents() {
+    for (QLabel* L : Form->findChildren<QLabel*>()) {
+        const QRect R = L->geometry();
+        QVERIFY2(R.right() < L->parentWidget()->width() - 2, qPrintable(L->text()));
+        QVERIFY2(R.bottom() < L->parentWidget()->height(), qPrintable(L->text()));
+    }
+    for (QAbstractButton* B : Form->findChildren<QAbstractButton*>())
+        QVERIFY2(B->sizeHint().width() <= B->width() + 12 ||
+                     B->geometry().left() + B->sizeHint().width() < B->parentWidget()->width(),
+                 qPrintable(B->text()));
+}
+
+void WindowTest::windowAndDesignedStates() {
+    QCOMPARE(Form->windowTitle(), QStringLiteral("Quorvel 1.1"));
+    QCOMPARE(Form->size(), QSize(522, 415));
+    QCOMPARE(Form->minimumSize(), Form->maximumSize());
+    QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!Form->windowIcon().isNull());
+    QCOMPARE(Form->font().pixelSize(), 11);
+
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(Form->RadioGroup2->ItemIndex(), 1);
+    for (int I = 0; I < 7; ++I)
+        QVERIFY(!Form->RuleToggle(I)->Down());
+    QVERIFY(!Form->CheckBox1->isChecked());
+    QVERIFY(!Form->Edit1->isEnabled() && Form->Edit1->text().isEmpty());
+    QVERIFY(Form->RadioButton1->isChecked() && !Form->RadioButton1->isEnabled());
+    QVERIFY(!Form->RadioButton2->isChecked() && !Form->RadioButton2->isEnabled());
+    QVERIFY(Form->RadioButton1->TabStop() && !Form->RadioButton2->TabStop());
+    QCOMPARE(Form->Memo1->Left, 0);
+    QCOMPARE(Form->Memo2->Left, 32);
+    QVERIFY(!Form->Memo1->Visible && Form->Memo1->WantTabs && !Form->Memo1->WordWrap);
+    for (QWidget* W : Form->findChildren<QWidget*>())
+        if (dynamic_cast<TSpeedButton*>(W))
+            QCOMPARE(W->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(Form->SpeedButton5->font().pixelSize(), 11);
+    QVERIFY(Form->SpeedButton5->font().strikeOut());
+    QVERIFY(!Form->SpeedButton2->font().strikeOut());
+    QVERIFY(!Form->SpeedButton1->Glyph().isNull());
+    QVERIFY(!Form->SpeedButton1->Glyph().mask().isNull()); // purple ground drawn as transparent
+}
+
+void WindowTest::tabOrderWalk() {
+    ShowAndWait();
+    const auto Walk = [](QWidget* Start, int Steps, bool Back) {
+        QList<QWidget*> Seen;
+        Start->setFocus(Qt::OtherFocusReason);
+        for (int I = 0; I < Steps; ++I) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                            Back ? Qt::ShiftModifier : Qt::NoModifier);
+            Seen << QApplication::focusWidget();
+        }
+        return Seen;
+    };
+    QWidget* R1 = Form->RadioGroup1->Button(1);
+    QWidget* R2 = Form->RadioGroup2->Button(1);
+    QCOMPARE(Walk(R1, 3, false), (QList<QWidget*>{R2, Form->CheckBox1, R1}));
+
+    QTest::keyClick(Form->CheckBox1, Qt::Key_Space); // by keyboard
+    QVERIFY(Form->Edit1->isEnabled());
+    QCOMPARE(Walk(R1, 5, false),
+             (QList<QWidget*>{R2, Form->CheckBox1, Form->Edit1, Form->RadioButton1, R1}));
+    QCOMPARE(Walk(R1, 3, true),
+             (QList<QWidget*>{Form->RadioButton1, Form->Edit1, Form->CheckBox1}));
+
+    // The tab stop moves with the check; the selected item takes the focus.
+    QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
+    QVERIFY(Form->RadioButton2->isChecked() && !Form->RadioButton1->isChecked());
+    QCOMPARE(Walk(Form->Edit1, 1, false), (QList<QWidget*>{Form->RadioButton2}));
+    Form->RadioGroup1->SetItemIndex(2);
+    QCOMPARE(Walk(Form->RadioButton2, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+}
+
+void WindowTest::captionControlsFollowTheBox() {
+    ShowAndWait();
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    QVERIFY(Form->Edit1->isEnabled() && Form->RadioButton1->isEnabled() &&
+            Form->RadioButton2->isEnabled());
+    QTest::keyClicks(Form->Edit1, QStringLiteral("Messwerte"));
+    QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    QVERIFY(!Form->Edit1->isEnabled() && !Form->RadioButton1->isEnabled() &&
+            !Form->RadioButton2->isEnabled());
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    QCOMPARE(Form->Edit1->text(), QStringLiteral("Messwerte"));
+    QVERIFY(Form->RadioButton2->isChecked() && !Form->RadioButton1->isChecked());
+    // Clicking the checked caption radio button leaves it checked.
+    QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
+    QVERIFY(Form->RadioButton2->isChecked());
+}
+
+void WindowTest::togglesAndPreviewLines() {
+    ShowAndWait(); // first start: inner and header rules on
+    TShape* const Lines[] = {Form->Shape1, Form->Shape2, Form->Shape3, Form->Shape4,
+                             Form->Shape5, Form->Shape6, Form->Shape7, Form->Shape8};
+    // Toggle index -> the preview lines it drives.
+    const std::vector<std::vector<int>> Drives = {{0}, {1}, {2}, {3}, {4}, {5, 6}, {7}};
+    for (int I = 0; I < 7; ++I) {
+        TSpeedButton* T = Form->RuleToggle(I);
+        const bool Was = T->Down();
+        QTest::mouseClick(T, Qt::LeftButton, {}, Centre(T));
+        QCOMPARE(T->Down(), !Was);
+        for (int L : Drives[static_cast<std::size_t>(I)])
+            QCOMPARE(Lines[L]->PenColor(), Was ? clGray : clBlack);
+        // No toggle affects another.
+        for (int J = 0; J < 7; ++J)
+            if (J != I)
+                QCOMPARE(Form->RuleToggle(J)->Down(), J == 1 || J == 4);
+        QTest::mouseClick(T, Qt::LeftButton, {}, Centre(T));
+        QCOMPARE(T->Down(), Was);
+        for (int L : Drives[static_cast<std::size_t>(I)])
+            QCOMPARE(Lines[L]->PenColor(), Was ? clBlack : clGray);
+    }
+    // Setting the state runs no handler; Click() runs it without flipping.
+    Form->SpeedButton2->SetDown(true);
+    QCOMPARE(Form->Shape1->PenColor(), clGray);
+    Form->SpeedButton2->Click();
+    QVERIFY(Form->SpeedButton2->Down());
+    QCOMPARE(Form->Shape1->PenColor(), clBlack);
+}
+
+void WindowTest::toolButtonMouseRules() {
+    ShowAndWait();
+    TSpeedButton* T = Form->SpeedButton2;
+    int Clicks = 0;
+    T->OnClick = [&] { ++Clicks; };
+
+    // Pressed, moved off, released outside: nothing.
+    QTest::mousePress(T, Qt::LeftButton, {}, Centre(T));
+    QVERIFY(T->DrawnPressed());
+    QMouseEvent Move(QEvent::MouseMove, QPointF(40, 40), T->mapToGlobal(QPointF(40, 40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(T, &Move);
+    QVERIFY(!T->DrawnPressed());
+    QTest::mouseRelease(T, Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(Clicks, 0);
+    QVERIFY(!T->Down());
+
+    QTest::mouseClick(T, Qt::RightButton, {}, Centre(T));
+    QCOMPARE(Clicks, 0);
+    QVERIFY(!T->Down());
+
+    // A double click is two clicks: back where it started, handler twice.
+    DoubleClick(T);
+    QCOMPARE(Clicks, 2);
+    QVERIFY(!T->Down());
+
+    // The convert button is a plain push button: it never stays down.
+    int Converts = 0;
+    Form->SpeedButton1->OnClick = [&] { ++Converts; };
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(Converts, 1);
+    QVERIFY(!Form->SpeedButton1->Down());
+    QTest::mousePress(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QTest::mouseRelease(Form->SpeedButton1, Qt::LeftButton, {}, QPoint(-5, -5));
+    QCOMPARE(Converts, 1);
+}
+
+void WindowTest::cornerShowsHorizontalLine() {
+    ShowAndWait();
+    Form->SpeedButton2->SetDown(true); // left rule on, top rule off
+    Form->SpeedButton2->Click();
+    const QImage Picture = Form->GroupBox2->grab().toImage();
+    const qreal Ratio = Picture.devicePixelRatio();
+    const auto At = [&](int X, int Y) {
+        return Picture.pixelColor(int(X * Ratio), int(Y * Ratio)).rgb() & 0xFFFFFF;
+    };
+    QCOMPARE(At(24, 32), 0x808080u); // corner: the top line is painted last
+    QCOMPARE(At(25, 33), 0x808080u);
+    QCOMPARE(At(24, 40), 0x000000u); // the left line itself
+    QCOMPARE(At(96, 40), 0x000000u); // inner rule, on at first start
+    QCOMPARE(At(60, 56), 0x000000u); // header rule
+    QCOMPARE(At(60, 80), 0x808080u); // inner row rule, off
+}
+
+void WindowTest::errorReportText_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("letter") << QByteArray("kaputt") << QByteArray("kaputt.");
+    QTest::newRow("digit") << QByteArray("Fehler 7") << QByteArray("Fehler 7.");
+    QTest::newRow("slash, 47") << QByteArray("a/") << QByteArray("a/.");
+    QTest::newRow("full stop") << QByteArray("Ende.") << QByteArray("Ende.");
+    QTest::newRow("comma") << QByteArray("a,") << QByteArray("a,");
+    QTest::newRow("hyphen") << QByteArray("a-") << QByteArray("a-");
+    QTest::newRow("parenthesis") << QByteArray("(a)") << QByteArray("(a)");
+    QTest::newRow("exclamation") << QByteArray("a!") << QByteArray("a!");
+    QTest::newRow("space") << QByteArray("a ") << QByteArray("a ");
+    QTest::newRow("byte above 127") << QByteArray("Gr\xC3\xBC") << QByteArray("Gr\xC3\xBC.");
+    QTest::newRow("settings path")
+        << QByteArray("nach /x/Quorvel.ini kann nicht geschrieben werden")
+        << QByteArray("nach /x/Quorvel.ini kann nicht geschrieben werden.");
+}
+
+void WindowTest::errorReportText() {
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, shown);
+    const std::string Text = ErrorReportText(std::string(message.constData(), message.size()));
+    QCOMPARE(QByteArray(Text.data(), qsizetype(Text.size())), shown);
+}
+
+void WindowTest::handlerFailureReportedAndLoopGoesOn() {
+    ShowAndWait();
+    Form->SpeedButton2->OnClick = [this] {
+        Form->Shape1->SetPenColor(clBlack); // an earlier step: stays changed
+        throw Exception("kaputt");
+        Form->Shape2->SetPenColor(clGray); // never reached
+    };
+    TBoxWatcher Box;
+    Box.Arm();
+    QTest::mouseClick(Form->SpeedButton2, Qt::LeftButton, {}, Centre(Form->SpeedButton2));
+    QVERIFY(Box.Seen);
+    QCOMPARE(Box.Title, QStringLiteral("Quorvel"));
+    QCOMPARE(Box.Text, QStringLiteral("kaputt."));
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Buttons, 1);
+    QCOMPARE(Form->Shape1->PenColor(), clBlack);
+    QCOMPARE(Form->Shape2->PenColor(), clBlack);
+    // The loop goes on: the next event is handled as usual.
+    QTest::mouseClick(Form->SpeedButton8, Qt::LeftButton, {}, Centre(Form->SpeedButton8));
+    QCOMPARE(Form->Shape8->PenColor(), clBlack);
+}
+
+void WindowTest::firstShowingRunsOnce() {
+    int Shows = 0;
+    Form->OnShow = [&] {
+        ++Shows;
+        Form->FormShow();
+    };
+    ShowAndWait();
+    Form->SpeedButton4->SetDown(true);
+    Form->showMinimized();
+    QTest::qWait(50);
+    Form->showNormal();
+    Form->hide();
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form));
+    QCOMPARE(Shows, 1);
+    QVERIFY(Form->SpeedButton4->Down()); // the settings were not loaded again
+}
+
+void WindowTest::convertOnClipboard() {
+    ShowAndWait();
+    Board.Held = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    const std::string First = "\\begin{center}\n\\begin{tabular}[h]{c|c|c}\n"
+                              "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\n"
+                              "\\end{tabular}\n\\end{center}\n";
+    QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
+    QCOMPARE(Form->Memo1->Count(), 2);
+
+    // A second click converts the program's own output: one cell a line.
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QVERIFY(Board.Held.find("    A & 5\\\\% & m\\\\\\\\\n") != std::string::npos);
+    QVERIFY(Board.Held.find("{tabular}[h]{c}\n") != std::string::npos);
+
+    // Caption above, right placement, all rules, from the controls.
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    QTest::keyClicks(Form->Edit1, QStringLiteral("Maße"));
+    QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(Form->RadioGroup2->Button(2), Qt::LeftButton);
+    QTest::mouseClick(Form->RadioGroup1->Button(0), Qt::LeftButton);
+    Board.Held = "x\n";
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held),
+             QByteArray("\\begin{table}[h]\n\\begin{flushright}\n\\caption{Ma\xC3\x9F"
+                        "e}\n\\begin{tabular}[h]{l}\n  x\\\\\\hline\n\\end{tabular}\n"
+                        "\\end{flushright}\n\\end{table}\n"));
+
+    // No text on the clipboard: the output for the empty input.
+    Board.HasText = false;
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held),
+             QByteArray("\\begin{flushright}\n\\begin{tabular}[h]{l}\n\\end{tabular}\n"
+                        "\\end{flushright}\n"));
+}
+
+void WindowTest::settingsDefaultsOnFirstStart() {
+    ShowAndWait();
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(Form->RadioGroup2->ItemIndex(), 1);
+    for (int I = 0; I < 7; ++I) {
+        QCOMPARE(Form->RuleToggle(I)->Down(), I == 1 || I == 4);
+    }
+    QCOMPARE(Form->Shape2->PenColor(), clBlack);
+    QCOMPARE(Form->Shape5->PenColor(), clBlack);
+    QCOMPARE(Form->Shape1->PenColor(), clGray);
+    QCOMPARE(Form->Shape6->PenColor(), clGray);
+    QVERIFY(!QFile::exists(QString::fromStdString(IniPath))); // the load creates no file
+}
+
+void WindowTest::settingsLoadedAndSaved() {
+    WriteFile(IniPath, "; meine Einstellungen\r\n[Tabelle]\r\nINHALT = -5\r\nausrichtung=0X2\r\n"
+                       "[rahmen]\r\nbutton2=2\r\nbutton3=kaputt\r\nbutton7=$1\r\n"
+                       "button8=-$1\r\n[fremd]\r\nx=y\r\n");
+    ShowAndWait();
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), -1);
+    QCOMPARE(Form->RadioGroup2->ItemIndex(), 2);
+    const bool Expected[7] = {true, true, false, false, true, true, false};
+    for (int I = 0; I < 7; ++I)
+        QCOMPARE(Form->RuleToggle(I)->Down(), Expected[I]);
+    QCOMPARE(Form->Shape6->PenColor(), clBlack);
+    QCOMPARE(Form->Shape7->PenColor(), clBlack);
+
+    QTest::mouseClick(Form->SpeedButton5, Qt::LeftButton, {}, Centre(Form->SpeedButton5));
+    QVERIFY(Form->close());
+    QCOMPARE(QByteArray::fromStdString(ReadFile(IniPath)),
+             QByteArray("; meine Einstellungen\r\n[Tabelle]\r\ninhalt=-1\r\nausrichtung=2\r\n"
+                        "[rahmen]\r\nbutton2=1\r\nbutton3=1\r\nbutton7=1\r\nbutton8=0\r\n"
+                        "button4=0\r\nbutton5=1\r\nbutton6=1\r\n[fremd]\r\nx=y\r\n"));
+}
+
+void WindowTest::refusedSaveKeepsWindowOpen() {
+    ShowAndWait();
+    WriteFile(IniPath, "[tabelle]\ninhalt=0\n");
+    chmod(IniPath.c_str(), 0444);
+    TBoxWatcher Box;
+    Box.Arm();
+    QVERIFY(!Form->close());
+    QVERIFY(Box.Seen);
+    QCOMPARE(Box.Text,
+             QString::fromStdString("nach " + IniPath + " kann nicht geschrieben werden."));
+    QVERIFY(Form->isVisible());
+    QCOMPARE(QByteArray::fromStdString(ReadFile(IniPath)), QByteArray("[tabelle]\ninhalt=0\n"));
+
+    chmod(IniPath.c_str(), 0644);
+    QVERIFY(Form->close()); // the whole save again, from "inhalt"
+    QVERIFY(ReadFile(IniPath).find("inhalt=1\nausrichtung=1\n") != std::string::npos);
+}
+
+void WindowTest::closeBeforeShowingSavesNothing() {
+    QVERIFY(Form->close());
+    QVERIFY(!QFile::exists(QString::fromStdString(IniPath)));
+}
+
+int main(int argc, char** argv) {
+    TApplication App(argc, argv);
+    App.SetTitle("Quorvel");
+    WindowTest Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "WindowTest.moc"
