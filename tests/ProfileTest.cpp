@@ -1,0 +1,261 @@
+// The profile-file layer and the integer reading of settings values.
+#include "ProcessRunner.h"
+#include "platform/IniFiles.h"
+#include "platform/ProfileFile.h"
+#include "platform/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct TIntCase {
+    const char* Name;
+    const char* Text;
+    bool Accepted;
+    int Value;
+};
+
+// Expected values from the settings reading rules and their edge cases.
+const TIntCase IntCases[] = {
+    {"Decimal", "7", true, 7},
+    {"Negative", "-5", true, -5},
+    {"Plus", "+5", true, 5},
+    {"LeadingSpaces", "   12", true, 12},
+    {"LeadingZeros", "0012", true, 12},
+    {"MinusZero", "-0", true, 0},
+    {"HexLowerX", "0x2", true, 2},
+    {"HexUpperX", "0X2", true, 2},
+    {"Dollar", "$2", true, 2},
+    {"DollarAllOnes", "$FFFFFFFF", true, -1},
+    {"HexAllOnes", "0xFFFFFFFF", true, -1},
+    {"HexLowest", "0x80000000", true, INT32_MIN},
+    {"HexLowerDigits", "$7fffffff", true, INT32_MAX},
+    {"HexLeadingZerosFree", "$000000000001", true, 1},
+    {"HexThreeChars", "0x1", true, 1},
+    {"SpacesBeforeDollar", "  $A", true, 10},
+    {"Largest", "2147483647", true, INT32_MAX},
+    {"Smallest", "-2147483648", true, INT32_MIN},
+    {"TooLarge", "2147483648", false, 0},
+    {"TooSmall", "-2147483649", false, 0},
+    {"HexOver32Bits", "$100000000", false, 0},
+    {"JustZeroX", "0x", false, 0},
+    {"MinusDollar", "-$1", false, 0},
+    {"DollarMinus", "$-1", false, 0},
+    {"ZeroXMinus", "0x-1", false, 0},
+    {"Empty", "", false, 0},
+    {"SpacesOnly", "   ", false, 0},
+    {"SignOnly", "-", false, 0},
+    {"DollarOnly", "$", false, 0},
+    {"TrailingSpace", "5 ", false, 0},
+    {"TabBefore", "\t5", false, 0},
+    {"SpaceBeforeZeroX", " 0x5", false, 0},
+    {"Word", "kaputt", false, 0},
+    {"DigitsThenWord", "12ab", false, 0},
+    {"HexDigitOutOfRange", "$G", false, 0},
+    {"HugeDecimal", "99999999999999999999999", false, 0},
+};
+
+void PrintTo(const TIntCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class IntegerReading : public testing::TestWithParam<TIntCase> {};
+
+TEST_P(IntegerReading, AcceptsOnlyItsGrammar) {
+    const TIntCase& C = GetParam();
+    int Value = 12345;
+    EXPECT_EQ(TryStrToInt(C.Text, Value), C.Accepted);
+    if (C.Accepted) {
+        EXPECT_EQ(Value, C.Value);
+    }
+    EXPECT_EQ(StrToIntDef(C.Text, -77), C.Accepted ? C.Value : -77);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, IntegerReading, testing::ValuesIn(IntCases),
+                         [](const testing::TestParamInfo<TIntCase>& I) { return I.param.Name; });
+
+class Profile : public testing::Test {
+protected:
+    TTempDir Dir;
+    std::string Path = Dir.File("Quorvel.ini");
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> Names;
+        if (DIR* D = opendir(Dir.Path().c_str())) {
+            while (dirent* E = readdir(D))
+                if (E->d_name[0] != '.')
+                    Names.emplace_back(E->d_name);
+            closedir(D);
+        }
+        return Names;
+    }
+};
+
+TEST_F(Profile, MissingFileSectionOrKeyReadsEmpty) {
+    EXPECT_EQ(ReadProfileString("tabelle", "inhalt", Path), "");
+    Dir.Write("Quorvel.ini", "[tabelle]\ninhalt=1\n[rahmen]\nbutton2=1\n");
+    EXPECT_EQ(ReadProfileString("fehlt", "inhalt", Path), "");
+    EXPECT_EQ(ReadProfileString("tabelle", "fehlt", Path), "");
+    EXPECT_EQ(ReadProfileString("tabelle", "button2", Path), ""); // in another section
+    EXPECT_EQ(ReadProfileString("rahmen", "inhalt", Path), "");
+}
+
+TEST_F(Profile, ReadingMatchesNamesAndTrimsBlanks) {
+    Dir.Write("Quorvel.ini", "; inhalt=9\r\n  [ TABELLE ]  \r\n\r\n  Inhalt  =  \t-5 \t\r\n"
+                             ";ausrichtung=1\r\n[tabelle]\r\nausrichtung=2\r\n[x]\r\nempty=\r\n");
+    EXPECT_EQ(ReadProfileString("tabelle", "INHALT", Path), "-5");
+    EXPECT_EQ(ReadProfileString("Tabelle", "inhalt", Path), "-5");
+    // Only the first section of a name counts, and comments are no keys.
+    EXPECT_EQ(ReadProfileString("tabelle", "ausrichtung", Path), "");
+    EXPECT_EQ(ReadProfileString("x", "empty", Path), "");
+}
+
+TEST_F(Profile, OverlongValueIsCut) {
+    Dir.Write("Quorvel.ini", "[s]\nk=" + std::string(5000, '7') + "\n");
+    EXPECT_EQ(ReadProfileString("s", "k", Path), std::string(MaxProfileValue, '7'));
+    EXPECT_EQ(StrToIntDef(ReadProfileString("s", "k", Path), 3), 3);
+}
+
+TEST_F(Profile, WritesCreateSectionsAndKeys) {
+    ASSERT_TRUE(WriteProfileString("tabelle", "inhalt", "1", Path));
+    ASSERT_TRUE(WriteProfileString("tabelle", "ausrichtung", "-1", Path));
+    ASSERT_TRUE(WriteProfileString("rahmen", "button2", "0", Path));
+    EXPECT_EQ(Dir.Read("Quorvel.ini"),
+              "[tabelle]\ninhalt=1\nausrichtung=-1\n[rahmen]\nbutton2=0\n");
+    EXPECT_EQ(ReadProfileString("tabelle", "ausrichtung", Path), "-1");
+}
+
+struct TWriteCase {
+    const char* Name;
+    std::string Before;
+    const char* Section;
+    const char* Key;
+    const char* Value;
+    std::string After;
+};
+
+const TWriteCase WriteCases[] = {
+    {"ReplacedInPlaceKeepingCrLf", "; mine\r\n[Tabelle]\r\n INHALT = 7 \r\nx=1\r\n[y]\r\n",
+     "tabelle", "inhalt", "2", "; mine\r\n[Tabelle]\r\ninhalt=2\r\nx=1\r\n[y]\r\n"},
+    {"AddedAtEndOfItsSection", "[a]\nk=1\n\n[b]\nz=2\n", "a", "neu", "5",
+     "[a]\nk=1\nneu=5\n\n[b]\nz=2\n"},
+    {"AddedToLastSectionWithoutFinalBreak", "[a]\nk=1", "a", "neu", "5", "[a]\nk=1\nneu=5\n"},
+    {"SectionAddedAtEnd", "# fremd\n[x]\ny=z", "rahmen", "button2", "1",
+     "# fremd\n[x]\ny=z\n[rahmen]\nbutton2=1\n"},
+    {"SectionAddedInFilesLineBreaks", "[x]\r\ny=z\r\n", "rahmen", "button2", "1",
+     "[x]\r\ny=z\r\n[rahmen]\r\nbutton2=1\r\n"},
+    {"OnlyFirstSectionTouched", "[a]\nk=1\n[a]\nk=2\n", "A", "K", "3", "[a]\nK=3\n[a]\nk=2\n"},
+    {"BinaryBytesElsewhereKept", std::string("\xFF\0junk\n[a]\nk=1\n", 14), "a", "k", "0",
+     std::string("\xFF\0junk\n[a]\nk=0\n", 14)},
+};
+
+void PrintTo(const TWriteCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class ProfileWrite : public Profile, public testing::WithParamInterface<TWriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOnlyItsKey) {
+    const TWriteCase& C = GetParam();
+    Dir.Write("Quorvel.ini", C.Before);
+    ASSERT_TRUE(WriteProfileString(C.Section, C.Key, C.Value, Path));
+    EXPECT_EQ(Dir.Read("Quorvel.ini"), C.After);
+    EXPECT_EQ(ReadProfileString(C.Section, C.Key, Path), C.Value);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvel.ini"}); // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, ProfileWrite, testing::ValuesIn(WriteCases),
+                         [](const testing::TestParamInfo<TWriteCase>& I) { return I.param.Name; });
+
+TEST_F(Profile, RefusesWhatWouldNotReadBack) {
+    EXPECT_FALSE(WriteProfileString("a]b", "k", "1", Path));
+    EXPECT_FALSE(WriteProfileString("a", "k=x", "1", Path));
+    EXPECT_FALSE(WriteProfileString("a", "", "1", Path));
+    EXPECT_FALSE(WriteProfileString("a", "k", "1\nb=2", Path));
+    EXPECT_FALSE(WriteProfileString("a\n[b", "k", "1", Path));
+    EXPECT_FALSE(WriteProfileString("a", " k", "1", Path));
+    EXPECT_FALSE(WriteProfileString("a", ";k", "1", Path));
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(Profile, ReadOnlyFileAndMissingDirectoryRefused) {
+    Dir.Write("Quorvel.ini", "[a]\nk=1\n");
+    chmod(Path.c_str(), 0444);
+    EXPECT_FALSE(WriteProfileString("a", "k", "2", Path)); // even for root
+    EXPECT_EQ(Dir.Read("Quorvel.ini"), "[a]\nk=1\n");
+    EXPECT_FALSE(WriteProfileString("a", "k", "2", Dir.File("fehlt/Quorvel.ini")));
+
+    TIniFile Ini(Path);
+    try {
+        Ini.WriteInteger("a", "k", 2);
+        FAIL() << "no exception";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "nach " + Path + " kann nicht geschrieben werden");
+    }
+}
+
+TEST_F(Profile, RewriteKeepsFileMode) {
+    Dir.Write("Quorvel.ini", "[a]\nk=1\n");
+    chmod(Path.c_str(), 0640);
+    ASSERT_TRUE(WriteProfileString("a", "k", "2", Path));
+    struct stat Info;
+    ASSERT_EQ(stat(Path.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0640u);
+}
+
+TEST_F(Profile, IniFileReadsWithDefaults) {
+    Dir.Write("Quorvel.ini", "[rahmen]\nbutton2=2\nbutton3=kaputt\nbutton4=0x\nbutton5=-1\n");
+    const TIniFile Ini(Path);
+    EXPECT_TRUE(Ini.ReadBool("rahmen", "button2", false));
+    EXPECT_FALSE(Ini.ReadBool("rahmen", "button3", false));
+    EXPECT_TRUE(Ini.ReadBool("rahmen", "button3", true));
+    EXPECT_TRUE(Ini.ReadBool("rahmen", "button4", true));
+    EXPECT_TRUE(Ini.ReadBool("rahmen", "button5", false));
+    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 1), 1);
+    TIniFile Writer(Path);
+    Writer.WriteInteger("tabelle", "inhalt", -1);
+    Writer.WriteBool("rahmen", "button3", true);
+    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 1), -1);
+    EXPECT_EQ(ReadProfileString("rahmen", "button3", Path), "1");
+}
+
+// A writer killed at any moment leaves the old file or the new one, whole.
+TEST_F(Profile, KilledWriterNeverLeavesTornFile) {
+    const std::string Old = "[tabelle]\ninhalt=1\nausrichtung=1\n[rahmen]\nbutton2=0\n";
+    Dir.Write("Quorvel.ini", Old);
+    std::mt19937 Random(5);
+    std::uniform_int_distribution<int> Delay(0, 3000);
+    constexpr int Kills = 150;
+    for (int Round = 0; Round < Kills; ++Round) {
+        const pid_t Child = fork();
+        if (Child == 0) {
+            for (int I = 0;; ++I) {
+                const std::string V = std::to_string(I % 2);
+                WriteProfileString("tabelle", "inhalt", V, Path);
+                WriteProfileString("rahmen", "button2", V, Path);
+            }
+        }
+        usleep(static_cast<useconds_t>(Delay(Random)));
+        kill(Child, SIGKILL);
+        waitpid(Child, nullptr, 0);
+        const std::string Text = Dir.Read("Quorvel.ini");
+        ASSERT_FALSE(Text.empty()) << "round " << Round;
+        for (const auto& [Section, Key] :
+             {std::pair{"tabelle", "inhalt"}, std::pair{"tabelle", "ausrichtung"},
+              std::pair{"rahmen", "button2"}}) {
+            const std::string V = ReadProfileString(Section, Key, Path);
+            ASSERT_TRUE(V == "0" || V == "1") << "round " << Round << ": " << Text;
+        }
+        ASSERT_EQ(Text.back(), '\n');
+    }
+    std::printf("[          ] %d kills survived\n", Kills);
+}
+
+} // namespace
