@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real window under Xvfb, driven as a user would:
+# cells put on the clipboard with xclip, the convert button clicked with
+# xdotool, the clipboard read back, the window closed through the window
+# manager. Each case runs the program from a directory of its own, since
+# the settings file lies beside the program.
+#
+# Usage: window_e2e.sh BUILD_BIN_DIR CASE
+set -uo pipefail
+
+bin=$1
+case_name=$2
+work=$(mktemp -d /tmp/quorvel-e2e-XXXXXX)
+chmod 755 "$work"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $case_name: $*"
+    echo "0 passed, 1 failed"
+    exit 1
+}
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+    local limit=$1 start=$SECONDS
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS - start >= limit)) && return 1
+        sleep 0.1
+    done
+}
+
+start_display() {
+    local fd_file=$work/display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -ac -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 test -s "$fd_file" || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$fd_file")
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 wmctrl -m || fail "openbox did not start"
+}
+
+# Starts a copy of the program from directory $1 (as user $2 if given).
+start_program() {
+    local dir=$1 user=${2:-}
+    if [[ -n $user ]]; then
+        runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR= HOME="$dir" \
+            "$dir/quorvel" >"$dir/log" 2>&1 &
+    else
+        "$dir/quorvel" >"$dir/log" 2>&1 &
+    fi
+    program=$!
+    pids+=($program)
+    wait_for 15 xdotool search --onlyvisible --name '^Quorvel 1\.1$' || fail "no window"
+    window=$(xdotool search --onlyvisible --name '^Quorvel 1\.1$' | head -1)
+    # WORKAROUND: xdotool adds the frame's offset twice to a reparented
+    # window's position; xwininfo reports the client area's own corner.
+    X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+    Y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+    sleep 0.3
+}
+
+# Clicks at client coordinates of the window.
+click_at() {
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    sleep 0.2
+}
+click_convert() { click_at 400 364; }
+
+put_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 0.1; }
+put_clipboard_file() { xclip -selection clipboard -i <"$1"; sleep 0.1; }
+read_clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+
+# Converts and waits until the clipboard holds exactly the contents of file $1.
+convert_and_expect() {
+    local expected=$1 limit=${2:-20}
+    click_convert
+    wait_for "$limit" cmp -s <(read_clipboard) "$expected" || {
+        read_clipboard | head -c 2000 >"$work/got"
+        diff <(head -c 2000 "$expected") "$work/got" | head -20
+        fail "clipboard does not hold the expected output"
+    }
+}
+
+close_window() {
+    wmctrl -c 'Quorvel 1.1'
+}
+
+program_ended() { ! kill -0 "$program" 2>/dev/null; }
+
+pixel() { # colour of a client pixel, as #RRGGBB
+    import -window root -crop 1x1+$((X + $1))+$((Y + $2)) -depth 8 txt:- 2>/dev/null |
+        sed -n 2p | grep -o '#[0-9A-F]\{6\}' | head -1
+}
+
+new_program_dir() {
+    local dir=$work/$1
+    mkdir -p "$dir"
+    cp "$bin/quorvel" "$dir/"
+    echo "$dir"
+}
+
+start_display
+
+cells=$'Name\tWert\tEinheit\r\nA\t5%\tm\r\n'
+case $case_name in
+convert)
+    # Cells from a terminal, converted, pasted back: exactly the filter's output.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    put_clipboard "$cells"
+    printf '%s' "$cells" | "$bin/quorvel-convert" >"$work/expected"
+    convert_and_expect "$work/expected"
+    # A second click converts the program's own output.
+    "$bin/quorvel-convert" "$work/expected" >"$work/expected2"
+    convert_and_expect "$work/expected2"
+    # Text outside ASCII passes through; lone LF rows split too.
+    put_clipboard $'Gr\xc3\xb6\xc3\x9fe\t\xe2\x82\xac\n1\t2\n'
+    printf $'Gr\xc3\xb6\xc3\x9fe\t\xe2\x82\xac\n1\t2\n' | "$bin/quorvel-convert" >"$work/expected3"
+    convert_and_expect "$work/expected3"
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    ;;
+settings)
+    # Defaults on a first start, changes saved at close, applied at the next start.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    [[ ! -e $dir/Quorvel.ini ]] || fail "the load created the file"
+    click_at $((296 + 12 + 12)) $((152 + 136 + 12))  # left rule on
+    click_at $((296 + 168 + 12)) $((152 + 40 + 12))  # header rule off
+    click_at $((152 + 20)) $((152 + 20 + 26 * 2 + 4)) # table right
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    for key in inhalt=1 ausrichtung=2 button2=1 button3=1 button4=0 button5=0 button6=0 \
+        button7=0 button8=0; do
+        grep -qx "$key" "$dir/Quorvel.ini" || fail "Quorvel.ini lacks $key: $(cat "$dir/Quorvel.ini")"
+    done
+    start_program "$dir"
+    put_clipboard "$cells"
+    printf '%s' "$cells" | "$bin/quorvel-convert" --settings="$dir/Quorvel.ini" >"$work/expected"
+    grep -q 'flushright' "$work/expected" || fail "expected output lacks flushright"
+    convert_and_expect "$work/expected"
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    ;;
+preview)
+    # The preview lines in their colours at their places on the screen.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    gx=296 gy=152
+    [[ $(pixel $((gx + 24)) $((gy + 60))) == "#808080" ]] || fail "left line not grey"
+    [[ $(pixel $((gx + 96)) $((gy + 60))) == "#000000" ]] || fail "inner line not black"
+    [[ $(pixel $((gx + 60)) $((gy + 56))) == "#000000" ]] || fail "header line not black"
+    [[ $(pixel $((gx + 60)) $((gy + 128))) == "#808080" ]] || fail "bottom line not grey"
+    [[ $(pixel $((gx + 24)) $((gy + 32))) == "#808080" ]] || fail "corner not grey"
+    for toggle in "12 136 24 60" "168 112 60 128" "168 78 60 80"; do
+        read -r tx ty lx ly <<<"$toggle"
+        click_at $((gx + tx + 12)) $((gy + ty + 12))
+        [[ $(pixel $((gx + lx)) $((gy + ly))) == "#000000" ]] || fail "line at $lx,$ly not black"
+        click_at $((gx + tx + 12)) $((gy + ty + 12))
+        [[ $(pixel $((gx + lx)) $((gy + ly))) == "#808080" ]] || fail "line at $lx,$ly not grey again"
+    done
+    import -window root "$work/window.png"
+    [[ -n ${QUORVEL_SCREENSHOT:-} ]] && cp "$work/window.png" "$QUORVEL_SCREENSHOT"
+    close_window
+    ;;
+readonly-dir)
+    # A directory the user cannot write: the error box, the window stays
+    # open; once the directory is writable a close saves. Root is not
+    # stopped by permissions, so the program runs as an unprivileged user.
+    dir=$(new_program_dir run)
+    chown nobody "$dir"
+    start_program "$dir" nobody
+    chmod 555 "$dir"
+    close_window
+    wait_for 10 xdotool search --onlyvisible --name '^Quorvel$' || fail "no error box"
+    box=$(xdotool search --onlyvisible --name '^Quorvel$' | head -1)
+    program_ended && fail "program ended after a refused save"
+    [[ ! -e $dir/Quorvel.ini ]] || fail "file written into a read-only directory"
+    xdotool windowactivate --sync "$box" key Return
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$'" || fail "box stayed"
+    xdotool search --onlyvisible --name '^Quorvel 1\.1$' >/dev/null || fail "window gone"
+    chmod 755 "$dir"
+    close_window
+    wait_for 10 program_ended || fail "window did not close after the fix"
+    grep -qx 'inhalt=1' "$dir/Quorvel.ini" && grep -qx 'button8=0' "$dir/Quorvel.ini" ||
+        fail "save after the fix incomplete"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+echo "ok: $case_name"
+echo "1 passed, 0 failed"
