@@ -69,7 +69,9 @@ start_program() {
 
 # Clicks at client coordinates of the window.
 click_at() {
-    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+    # WORKAROUND: "mousemove --sync" waits forever when the pointer is
+    # already there, as for a second click on the same button.
+    xdotool mousemove $((X + $1)) $((Y + $2)) sleep 0.05 click 1
     sleep 0.2
 }
 click_convert() { click_at 400 364; }

@@ -1,0 +1,99 @@
+// A click on the convert button, paste to copy, against ConvertTable alone
+// on the same text, side by side in one run. The clipboard is Qt's own on
+// the offscreen platform, so the figure is the program's cost, not the cost
+// of moving 21 MB between X clients.
+#include "platform/Forms.h"
+#include "ui/Unit1.h"
+
+#include "conversion/TabularGenerator.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string Table(long Rows)
+{
+    std::string Text;
+    unsigned Seed = 12345;
+    for (long R = 0; R < Rows; ++R) {
+        for (int C = 0; C < 8; ++C) {
+            Seed = Seed * 1103515245u + 12345u;
+            if (C > 0)
+                Text += '\t';
+            Text += 'v';
+            Text += std::to_string(Seed % 1000);
+            if ((Seed >> 16) % 5 == 0)
+                Text += '%';
+        }
+        Text += "\r\n";
+    }
+    return Text;
+}
+
+const std::string& Cells()
+{
+    static const std::string Text = Table(500000);
+    return Text;
+}
+
+void BM_ConvertTable(benchmark::State& State)
+{
+    const TTableOptions Options;
+    for (auto _ : State)
+        benchmark::DoNotOptimize(ConvertTable(Cells(), Options));
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Cells().size()));
+}
+
+void BM_ConvertClick(benchmark::State& State)
+{
+    const QString Text = QString::fromUtf8(Cells().data(), static_cast<qsizetype>(Cells().size()));
+    for (auto _ : State) {
+        State.PauseTiming();
+        QGuiApplication::clipboard()->setText(Text);
+        State.ResumeTiming();
+        Form1->SpeedButton1Click();
+    }
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Cells().size()));
+}
+
+BENCHMARK(BM_ConvertTable)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ConvertClick)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    TRatioReporter() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, double> Seconds;
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& R : Runs)
+            Seconds[R.run_name.function_name] = R.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TApplication App(argc, argv);
+    App.SetTitle("Quorvel");
+    App.CreateForm(Form1);
+    Form1->show(); // loads the settings: the first-start options here
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    const double Convert = Reporter.Seconds["BM_ConvertTable"];
+    const double Click = Reporter.Seconds["BM_ConvertClick"];
+    if (Convert > 0)
+        std::printf("ratio click / ConvertTable: %.2f  (target <= 3)\n", Click / Convert);
+    Form1->OnClose = nullptr; // leave no settings file beside the benchmark
+    return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Start-up cost of the window against a bare Qt window built by the same
+# CMake, side by side under Xvfb: the time from start until the window is
+# visible, and the resident memory once it is. Prints the two ratios.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh bc
+scripts/build.sh >/dev/null
+
+runs=${RUNS:-15}
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# Killed, the window saves nothing, so it may run from the build tree.
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+until [[ -s $work/display ]]; do sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
+
+# Prints "milliseconds-until-visible resident-KiB" for one start.
+measure() {
+    local program=$1 title=$2 t0 t1 pid rss
+    t0=$(date +%s%N)
+    "build/bin/$program" >"$work/$program.log" 2>&1 &
+    pid=$!
+    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do :; done
+    t1=$(date +%s%N)
+    sleep 0.3
+    rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$(((t1 - t0) / 1000)) $rss"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+: >"$work/bare" && : >"$work/quorvel"
+for ((i = 0; i < runs; i++)); do # alternate, so that both see the same machine
+    measure quorvel_barewindow '^Bare Qt window$' >>"$work/bare"
+    measure quorvel '^Quorvel 1\.1$' >>"$work/quorvel"
+done
+bare_t=$(cut -d' ' -f1 "$work/bare" | median)
+quorvel_t=$(cut -d' ' -f1 "$work/quorvel" | median)
+bare_m=$(cut -d' ' -f2 "$work/bare" | median)
+quorvel_m=$(cut -d' ' -f2 "$work/quorvel" | median)
+printf 'start to visible: bare %.1f ms, quorvel %.1f ms (medians of %d)\n' \
+    "$(bc -l <<<"$bare_t/1000")" "$(bc -l <<<"$quorvel_t/1000")" "$runs"
+printf 'resident memory:  bare %d KiB, quorvel %d KiB\n' "$bare_m" "$quorvel_m"
+printf 'ratio start-up time:  %.2f  (target <= 1.3)\n' "$(bc -l <<<"$quorvel_t/$bare_t")"
+printf 'ratio resident memory: %.2f  (target <= 1.3)\n' "$(bc -l <<<"$quorvel_m/$bare_m")"
