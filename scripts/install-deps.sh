@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libgl-dev
     clang libclang-rt-14-dev
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils
     "$@"
 )
