@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
     fonts-dejavu-core fonts-liberation
-    help2man desktop-file-utils
+    help2man desktop-file-utils man-db
     "$@"
 )
 

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, checks what a desktop expects
+# to find there, and runs the installed filter on the worked example.
+# Usage: install_test.sh BUILD_DIR
+set -uo pipefail
+build=$1
+prefix=$(mktemp -d /tmp/quorvel-install-XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+for f in bin/quorvel bin/quorvel-convert share/applications/quorvel.desktop \
+    share/icons/hicolor/32x32/apps/quorvel.png share/icons/hicolor/64x64/apps/quorvel.png \
+    share/man/man1/quorvel-convert.1; do
+    [[ -s $prefix/$f ]] || fail "$f not installed"
+done
+desktop-file-validate "$prefix/share/applications/quorvel.desktop" || fail "desktop entry invalid"
+identify "$prefix/share/icons/hicolor/32x32/apps/quorvel.png" | grep -q ' 32x32 ' || fail "icon not 32x32"
+identify "$prefix/share/icons/hicolor/64x64/apps/quorvel.png" | grep -q ' 64x64 ' || fail "icon not 64x64"
+man -l "$prefix/share/man/man1/quorvel-convert.1" 2>/dev/null | grep -q -- '--rules' ||
+    fail "manual page lacks the options"
+
+got=$(printf 'Name\tWert\tEinheit\r\nA\t5%%\tm\r\n' | "$prefix/bin/quorvel-convert")
+expected='\begin{center}
+\begin{tabular}[h]{c|c|c}
+  Name & Wert & Einheit\\\hline
+  A & 5\% & m\\
+\end{tabular}
+\end{center}'
+[[ $got == "$expected" ]] || fail "installed filter gave: $got"
+echo "ok: installed and ran"
+echo "1 passed, 0 failed"
