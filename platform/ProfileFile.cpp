@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -212,32 +213,56 @@ std::string NewText(std::string_view Old, std::string_view Section, std::string_
     return Text;
 }
 
-// Serialises writers of all running copies; released when the descriptor closes.
+// Serialises writers of all running copies; released when the descriptor
+// closes. Borrows the lock when a TProfileWriteLock already holds it.
 class TDirectoryLock {
 public:
-    explicit TDirectoryLock(const std::string& Directory)
-        : Fd(::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (Fd >= 0) {
-            int Result;
-            do
-                Result = ::flock(Fd, LOCK_EX);
-            while (Result < 0 && errno == EINTR);
-            Locked = Result == 0;
-        }
-    }
+    explicit TDirectoryLock(const std::string& Directory);
     ~TDirectoryLock() {
-        if (Fd >= 0)
+        if (Owned && Fd >= 0)
             ::close(Fd);
     }
     TDirectoryLock(const TDirectoryLock&) = delete;
     TDirectoryLock& operator=(const TDirectoryLock&) = delete;
-    bool Held() const { return Locked; }
+    bool Held() const { return Fd >= 0; }
     int Descriptor() const { return Fd; }
 
 private:
-    int Fd;
-    bool Locked = false;
+    int Fd = -1;
+    bool Owned = true;
 };
+
+// Directories whose lock a TProfileWriteLock of this process holds, with the
+// descriptor that holds it.
+std::map<std::string, int>& HeldLocks() {
+    static std::map<std::string, int> Held;
+    return Held;
+}
+
+int LockDirectory(const std::string& Directory) {
+    const int Fd = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0)
+        return -1;
+    int Result;
+    do
+        Result = ::flock(Fd, LOCK_EX);
+    while (Result < 0 && errno == EINTR);
+    if (Result != 0) {
+        ::close(Fd);
+        return -1;
+    }
+    return Fd;
+}
+
+TDirectoryLock::TDirectoryLock(const std::string& Directory) {
+    const auto Held = HeldLocks().find(Directory);
+    if (Held != HeldLocks().end()) {
+        Fd = Held->second;
+        Owned = false;
+    } else {
+        Fd = LockDirectory(Directory);
+    }
+}
 
 mode_t NewFileMode() {
     const mode_t Mask = ::umask(0);
@@ -245,8 +270,7 @@ mode_t NewFileMode() {
     return 0666 & ~Mask;
 }
 
-bool ReplaceFile(const std::string& FileName, const std::string& Directory, std::string_view Text,
-                 mode_t Mode, int DirectoryFd) {
+bool ReplaceFile(const std::string& FileName, std::string_view Text, mode_t Mode, int DirectoryFd) {
     std::string Temp = FileName + ".XXXXXX";
     const int Fd = ::mkstemp(Temp.data());
     if (Fd < 0)
@@ -258,7 +282,6 @@ bool ReplaceFile(const std::string& FileName, const std::string& Directory, std:
         ::unlink(Temp.c_str());
         return false;
     }
-    (void)Directory;
     ::fsync(DirectoryFd); // the rename itself survives a power cut
     return true;
 }
@@ -305,6 +328,21 @@ bool WriteProfileString(std::string_view Section, std::string_view Key, std::str
             return false;
         Mode = Info.st_mode & 07777;
     }
-    return ReplaceFile(FileName, Directory, NewText(Old, Section, Key, Value), Mode,
-                       Lock.Descriptor());
+    return ReplaceFile(FileName, NewText(Old, Section, Key, Value), Mode, Lock.Descriptor());
+}
+
+TProfileWriteLock::TProfileWriteLock(const std::string& FileName)
+    : Directory(DirectoryOf(FileName)) {
+    if (HeldLocks().count(Directory) != 0)
+        return; // an outer lock of this process holds it already
+    Fd = LockDirectory(Directory);
+    if (Fd >= 0)
+        HeldLocks()[Directory] = Fd;
+}
+
+TProfileWriteLock::~TProfileWriteLock() {
+    if (Fd < 0)
+        return;
+    HeldLocks().erase(Directory);
+    ::close(Fd);
 }

@@ -23,3 +23,18 @@ std::string ReadProfileString(std::string_view Section, std::string_view Key,
 // section with "]", a key with "=", leading or trailing blanks, line breaks.
 bool WriteProfileString(std::string_view Section, std::string_view Key, std::string_view Value,
                         const std::string& FileName);
+
+// Holds the writers' lock of FileName's directory for a run of writes, such
+// as a whole save, so that another running copy's writes cannot interleave
+// with it. Writes of this process within its lifetime take no lock of their own.
+class TProfileWriteLock {
+public:
+    explicit TProfileWriteLock(const std::string& FileName);
+    ~TProfileWriteLock();
+    TProfileWriteLock(const TProfileWriteLock&) = delete;
+    TProfileWriteLock& operator=(const TProfileWriteLock&) = delete;
+
+private:
+    std::string Directory;
+    int Fd = -1;
+};

@@ -226,36 +226,82 @@ TEST_F(Profile, IniFileReadsWithDefaults) {
     EXPECT_EQ(ReadProfileString("rahmen", "button3", Path), "1");
 }
 
-// A writer killed at any moment leaves the old file or the new one, whole.
-TEST_F(Profile, KilledWriterNeverLeavesTornFile) {
-    const std::string Old = "[tabelle]\ninhalt=1\nausrichtung=1\n[rahmen]\nbutton2=0\n";
-    Dir.Write("Quorvel.ini", Old);
+const std::pair<const char*, const char*> SavedKeys[] = {
+    {"tabelle", "inhalt"}, {"tabelle", "ausrichtung"}, {"rahmen", "button2"},
+    {"rahmen", "button3"}, {"rahmen", "button4"},      {"rahmen", "button5"},
+    {"rahmen", "button6"}, {"rahmen", "button7"},      {"rahmen", "button8"},
+};
+
+// The nine writes of a save, under the lock that keeps other copies out.
+void SaveAll(const std::string& Path, const std::string& Value) {
+    const TProfileWriteLock WholeSave(Path);
+    TIniFile Ini(Path);
+    for (const auto& [Section, Key] : SavedKeys)
+        Ini.WriteString(Section, Key, Value);
+}
+
+// A save killed at any moment leaves the old file or the new one, whole:
+// every key reads back its old or its new value.
+TEST_F(Profile, KilledSaveNeverLeavesTornFile) {
+    SaveAll(Path, "0");
     std::mt19937 Random(5);
-    std::uniform_int_distribution<int> Delay(0, 3000);
+    std::uniform_int_distribution<int> Delay(0, 4000);
     constexpr int Kills = 150;
     for (int Round = 0; Round < Kills; ++Round) {
         const pid_t Child = fork();
         if (Child == 0) {
-            for (int I = 0;; ++I) {
-                const std::string V = std::to_string(I % 2);
-                WriteProfileString("tabelle", "inhalt", V, Path);
-                WriteProfileString("rahmen", "button2", V, Path);
-            }
+            for (int I = 1;; ++I)
+                SaveAll(Path, std::to_string(I % 2));
         }
         usleep(static_cast<useconds_t>(Delay(Random)));
         kill(Child, SIGKILL);
         waitpid(Child, nullptr, 0);
         const std::string Text = Dir.Read("Quorvel.ini");
         ASSERT_FALSE(Text.empty()) << "round " << Round;
-        for (const auto& [Section, Key] :
-             {std::pair{"tabelle", "inhalt"}, std::pair{"tabelle", "ausrichtung"},
-              std::pair{"rahmen", "button2"}}) {
+        ASSERT_EQ(Text.back(), '\n') << "round " << Round;
+        for (const auto& [Section, Key] : SavedKeys) {
             const std::string V = ReadProfileString(Section, Key, Path);
             ASSERT_TRUE(V == "0" || V == "1") << "round " << Round << ": " << Text;
         }
-        ASSERT_EQ(Text.back(), '\n');
     }
     std::printf("[          ] %d kills survived\n", Kills);
+}
+
+// Two copies closing at the same moment: the file is whole and holds all
+// nine values of one of them.
+TEST_F(Profile, SimultaneousSavesDoNotInterleave) {
+    for (int Round = 0; Round < 30; ++Round) {
+        int Gate[2];
+        ASSERT_EQ(pipe(Gate), 0);
+        pid_t Copies[2];
+        for (int C = 0; C < 2; ++C) {
+            Copies[C] = fork();
+            if (Copies[C] == 0) {
+                ::close(Gate[1]);
+                char Byte;
+                (void)!::read(Gate[0], &Byte, 1); // both start when the gate closes
+                SaveAll(Path, C == 0 ? "0" : "1");
+                _exit(0);
+            }
+        }
+        ::close(Gate[0]);
+        ::close(Gate[1]);
+        for (pid_t P : Copies)
+            waitpid(P, nullptr, 0);
+        const std::string First = ReadProfileString("tabelle", "inhalt", Path);
+        ASSERT_TRUE(First == "0" || First == "1");
+        for (const auto& [Section, Key] : SavedKeys)
+            ASSERT_EQ(ReadProfileString(Section, Key, Path), First)
+                << "round " << Round << ": " << Dir.Read("Quorvel.ini");
+    }
+}
+
+// The lock of a whole save is the process's own: its writes inside do not
+// wait for it, and other processes' writes do.
+TEST_F(Profile, WriteLockIsReentrantForItsOwnWrites) {
+    const TProfileWriteLock Outer(Path);
+    const TProfileWriteLock Inner(Path);
+    EXPECT_TRUE(WriteProfileString("a", "k", "1", Path));
 }
 
 } // namespace

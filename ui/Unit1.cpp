@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 #include "conversion/TabularGenerator.h"
+#include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
 
 #include <QFontDatabase>
@@ -258,6 +259,8 @@ void TForm1::FormClose() {
     // designed states would overwrite the user's stored options.
     if (!IniFile)
         return;
+    // Another copy closing at the same moment cannot interleave its keys.
+    const TProfileWriteLock WholeSave(IniFile->FileName());
     IniFile->WriteInteger(Settings::TableSection, Settings::ContentKey, RadioGroup1->ItemIndex());
     IniFile->WriteInteger(Settings::TableSection, Settings::PlacementKey, RadioGroup2->ItemIndex());
     for (int I = 0; I < 7; ++I)
