@@ -195,6 +195,34 @@ readonly-dir)
     grep -qx 'inhalt=1' "$dir/Quorvel.ini" && grep -qx 'button8=0' "$dir/Quorvel.ini" ||
         fail "save after the fix incomplete"
     ;;
+full-disk)
+    # A full disk: the error box, the old file kept whole; once there is
+    # room again a close saves. Needs a small file system of its own.
+    disk=$work/disk
+    mkdir -p "$disk"
+    if ! mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null; then
+        echo "skipped: cannot mount a small file system here"
+        exit 77
+    fi
+    trap 'umount "$disk" 2>/dev/null; cleanup' EXIT
+    cp "$bin/quorvel" "$disk/"
+    old=$'[tabelle]\ninhalt=0\nausrichtung=0\n[rahmen]\nbutton2=1\n'
+    printf '%s' "$old" >"$disk/Quorvel.ini"
+    start_program "$disk"
+    dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null # fill the disk to the last block
+    close_window
+    wait_for 10 xdotool search --onlyvisible --name '^Quorvel$' || fail "no error box"
+    box=$(xdotool search --onlyvisible --name '^Quorvel$' | head -1)
+    [[ $(cat "$disk/Quorvel.ini") == "$(printf '%s' "$old")" ]] || fail "old file changed"
+    xdotool windowactivate --sync "$box" key Return
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$'" || fail "box stayed"
+    program_ended && fail "program ended after a refused save"
+    rm "$disk/filler"
+    close_window
+    wait_for 10 program_ended || fail "window did not close once there was room"
+    grep -qx 'inhalt=0' "$disk/Quorvel.ini" && grep -qx 'button8=0' "$disk/Quorvel.ini" ||
+        fail "save after freeing room incomplete: $(cat "$disk/Quorvel.ini")"
+    ;;
 *)
     fail "unknown case"
     ;;
