@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::string_view RowIndent = "  ";
-constexpr std::string_view CellSeparator = " & ";
 constexpr std::string_view RowEnd = "\\\\";
 constexpr std::string_view Rule = "\\hline";
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -86,6 +87,7 @@ class WindowTest : public QObject {
     Q_OBJECT
 
     TForm1* Form = nullptr;
+    std::unique_ptr<TForm1> LayoutForm; // the one the layout rows point into
     TFakeClipboard Board;
     std::string IniPath;
 
@@ -144,8 +146,8 @@ void WindowTest::layout_data() {
     QTest::addColumn<QWidget*>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    Create(); // data functions run before init()
-    TForm1* F = Form;
+    LayoutForm = std::make_unique<TForm1>();
+    TForm1* F = LayoutForm.get();
     const auto Row = [](const char* Name, QWidget* C, QWidget* P, QRect G, const char* Caption) {
         QTest::newRow(Name) << C << P << G << QString::fromUtf8(Caption);
     };
@@ -201,7 +203,7 @@ void WindowTest::layout() {
     QFETCH(QWidget*, parent);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    // The data rows point into the form made for them, not the one of init().
+    // The rows point into the form made for them, not the one of init().
     QCOMPARE(control->parentWidget(), parent);
     QCOMPARE(control->pos(), geometry.topLeft());
     if (geometry.width() > 0)

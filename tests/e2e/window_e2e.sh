@@ -200,7 +200,8 @@ full-disk)
     # room again a close saves. Needs a small file system of its own.
     disk=$work/disk
     mkdir -p "$disk"
-    if ! mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null; then
+    room=$(($(stat -c %s "$bin/quorvel") / 1024 + 512))k # the program and a little more
+    if ! mount -t tmpfs -o size=$room tmpfs "$disk" 2>/dev/null; then
         echo "skipped: cannot mount a small file system here"
         exit 77
     fi
