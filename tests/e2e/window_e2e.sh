@@ -96,11 +96,32 @@ close_window() {
 }
 
 program_ended() { ! kill -0 "$program" 2>/dev/null; }
+program_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 pixel() { # colour of a client pixel, as #RRGGBB
     import -window root -crop 1x1+$((X + $1))+$((Y + $2)) -depth 8 txt:- 2>/dev/null |
         sed -n 2p | grep -o '#[0-9A-F]\{6\}' | head -1
 }
+
+# The window still answers: a click on the left-rule toggle turns its line black.
+expect_responsive() {
+    click_at $((296 + 12 + 12)) $((152 + 136 + 12))
+    wait_for 10 bash -c "[[ \$(import -window root -crop 1x1+$((X + 296 + 24))+$((Y + 152 + 60)) \
+        -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1) == '#000000' ]]" ||
+        fail "window no longer responds"
+}
+
+# Starts a clipboard owner for file $1 (of MIME type $2) that stays until
+# another client takes the clipboard; its pid is left in $owner.
+own_clipboard() {
+    xclip -selection clipboard -quiet -t "${2:-UTF8_STRING}" -i <"$1" >/dev/null 2>&1 &
+    owner=$!
+    pids+=($owner)
+    wait_for 10 bash -c "xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -q ." ||
+        fail "clipboard owner did not start"
+}
+
+empty_output=$'\\begin{center}\n\\begin{tabular}[h]{c}\n\\end{tabular}\n\\end{center}\n'
 
 new_program_dir() {
     local dir=$work/$1
@@ -223,6 +244,67 @@ full-disk)
     wait_for 10 program_ended || fail "window did not close once there was room"
     grep -qx 'inhalt=0' "$disk/Quorvel.ini" && grep -qx 'button8=0' "$disk/Quorvel.ini" ||
         fail "save after freeing room incomplete: $(cat "$disk/Quorvel.ini")"
+    ;;
+clip-large)
+    # About 50 MB, 1.2 million rows: converted whole, within a generous bound.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    awk 'BEGIN { for (i = 0; i < 1200000; i++) printf "v%d\tw%d%%\tcell\tx\ty\tz\tmehr\t%d\r\n", i, i, i }' \
+        >"$work/large.txt"
+    "$bin/quorvel-convert" "$work/large.txt" >"$work/expected"
+    own_clipboard "$work/large.txt"
+    started=$(date +%s%N)
+    click_convert
+    # The click ends by taking the clipboard over, which ends the owner.
+    wait_for 120 program_gone "$owner" || fail "click did not finish within 120 s"
+    finished=$(date +%s%N)
+    wait_for 60 cmp -s <(read_clipboard) "$work/expected" || fail "clipboard does not hold the output"
+    echo "clipboard of $(stat -c %s "$work/large.txt") bytes converted in" \
+        "$(((finished - started) / 1000000)) ms, click to clipboard taken over"
+    expect_responsive
+    ;;
+clip-nul)
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    printf 'a\0b\tc\r\n\0\r\n' >"$work/cells"
+    own_clipboard "$work/cells"
+    "$bin/quorvel-convert" "$work/cells" >"$work/expected"
+    convert_and_expect "$work/expected"
+    expect_responsive
+    ;;
+clip-invalid)
+    # Qt reads the clipboard's text as UTF-8: an invalid byte arrives as
+    # U+FFFD, and the output is that of the text as it arrived.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    printf 'a\xff\tb\xc3(\r\n\xc0\xaf%%\r\n' >"$work/cells"
+    own_clipboard "$work/cells"
+    printf 'a\xef\xbf\xbd\tb\xef\xbf\xbd(\r\n\xef\xbf\xbd\xef\xbf\xbd%%\r\n' |
+        "$bin/quorvel-convert" >"$work/expected"
+    convert_and_expect "$work/expected"
+    expect_responsive
+    ;;
+clip-image)
+    # Only a picture: no text, so the output for the empty text.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    convert -size 8x8 xc:red "png:$work/picture.png"
+    own_clipboard "$work/picture.png" image/png
+    printf '%s' "$empty_output" >"$work/expected"
+    convert_and_expect "$work/expected"
+    expect_responsive
+    ;;
+clip-no-owner)
+    # The owner went away: no text, so the output for the empty text.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    printf 'a\tb\r\n' >"$work/cells"
+    own_clipboard "$work/cells"
+    kill "$owner"
+    wait_for 10 program_gone "$owner" || fail "owner did not end"
+    printf '%s' "$empty_output" >"$work/expected"
+    convert_and_expect "$work/expected"
+    expect_responsive
     ;;
 *)
     fail "unknown case"
