@@ -183,12 +183,17 @@ preview)
     [[ $(pixel $((gx + 60)) $((gy + 56))) == "#000000" ]] || fail "header line not black"
     [[ $(pixel $((gx + 60)) $((gy + 128))) == "#808080" ]] || fail "bottom line not grey"
     [[ $(pixel $((gx + 24)) $((gy + 32))) == "#808080" ]] || fail "corner not grey"
-    for toggle in "12 136 24 60" "168 112 60 128" "168 78 60 80"; do
+    # Each toggle flips its line and a second click flips it back:
+    # toggle's left, top, then a point on its line.
+    for toggle in "12 136 24 60" "84 136 96 60" "139 136 152 60" "168 16 60 32" \
+        "168 40 60 56" "168 78 60 80" "168 78 60 104" "168 112 60 128"; do
         read -r tx ty lx ly <<<"$toggle"
+        before=$(pixel $((gx + lx)) $((gy + ly)))
+        [[ $before == "#000000" ]] && after="#808080" || after="#000000"
         click_at $((gx + tx + 12)) $((gy + ty + 12))
-        [[ $(pixel $((gx + lx)) $((gy + ly))) == "#000000" ]] || fail "line at $lx,$ly not black"
+        [[ $(pixel $((gx + lx)) $((gy + ly))) == "$after" ]] || fail "line at $lx,$ly not $after"
         click_at $((gx + tx + 12)) $((gy + ty + 12))
-        [[ $(pixel $((gx + lx)) $((gy + ly))) == "#808080" ]] || fail "line at $lx,$ly not grey again"
+        [[ $(pixel $((gx + lx)) $((gy + ly))) == "$before" ]] || fail "line at $lx,$ly not $before again"
     done
     import -window root "$work/window.png"
     [[ -n ${QUORVEL_SCREENSHOT:-} ]] && cp "$work/window.png" "$QUORVEL_SCREENSHOT"
