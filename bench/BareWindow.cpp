@@ -2,8 +2,7 @@
 #include <QApplication>
 #include <QWidget>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication App(argc, argv);
     QWidget Window;
     Window.setWindowTitle(QStringLiteral("Bare Qt window"));

@@ -2,6 +2,7 @@
 // on the same text, side by side in one run. The clipboard is Qt's own on
 // the offscreen platform, so the figure is the program's cost, not the cost
 // of moving 21 MB between X clients.
+#include "BenchTable.h"
 #include "platform/Forms.h"
 #include "ui/Unit1.h"
 
@@ -18,41 +19,24 @@
 
 namespace {
 
-std::string Table(long Rows)
-{
-    std::string Text;
-    unsigned Seed = 12345;
-    for (long R = 0; R < Rows; ++R) {
-        for (int C = 0; C < 8; ++C) {
-            Seed = Seed * 1103515245u + 12345u;
-            if (C > 0)
-                Text += '\t';
-            Text += 'v';
-            Text += std::to_string(Seed % 1000);
-            if ((Seed >> 16) % 5 == 0)
-                Text += '%';
-        }
-        Text += "\r\n";
-    }
+const std::string& Cells() {
+    static const std::string Text = [] {
+        std::string T;
+        unsigned Seed = BenchSeed;
+        AppendBenchRows(T, 500000, Seed);
+        return T;
+    }();
     return Text;
 }
 
-const std::string& Cells()
-{
-    static const std::string Text = Table(500000);
-    return Text;
-}
-
-void BM_ConvertTable(benchmark::State& State)
-{
+void BM_ConvertTable(benchmark::State& State) {
     const TTableOptions Options;
     for (auto _ : State)
         benchmark::DoNotOptimize(ConvertTable(Cells(), Options));
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Cells().size()));
 }
 
-void BM_ConvertClick(benchmark::State& State)
-{
+void BM_ConvertClick(benchmark::State& State) {
     const QString Text = QString::fromUtf8(Cells().data(), static_cast<qsizetype>(Cells().size()));
     for (auto _ : State) {
         State.PauseTiming();
@@ -70,8 +54,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     TRatioReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> Seconds;
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
+    void ReportRuns(const std::vector<Run>& Runs) override {
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& R : Runs)
             Seconds[R.run_name.function_name] = R.GetAdjustedRealTime();
@@ -80,8 +63,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TApplication App(argc, argv);
     App.SetTitle("Quorvel");

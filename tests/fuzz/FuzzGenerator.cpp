@@ -12,8 +12,7 @@ namespace {
 using TLines = std::vector<std::string>;
 
 // The rows and their lines, written the slow and obvious way.
-TLines Reference(const std::string& Text, const TTableOptions& O)
-{
+TLines Reference(const std::string& Text, const TTableOptions& O) {
     std::vector<std::string> Rows;
     std::string Row;
     for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -35,7 +34,9 @@ TLines Reference(const std::string& Text, const TTableOptions& O)
     for (std::size_t I = 0; I < N; ++I) {
         std::string Line = "  ";
         for (const char C : Rows[I])
-            Line += C == '\t' ? std::string(" & ") : C == '%' ? std::string("\\%") : std::string(1, C);
+            Line += C == '\t'  ? std::string(" & ")
+                    : C == '%' ? std::string("\\%")
+                               : std::string(1, C);
         Line += "\\\\";
         if (O.HeaderRule && I == 0)
             Line += "\\hline";
@@ -48,16 +49,14 @@ TLines Reference(const std::string& Text, const TTableOptions& O)
     return Lines;
 }
 
-void Check(bool Condition)
-{
+void Check(bool Condition) {
     if (!Condition)
         __builtin_trap();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 3)
         return 0;
     TTableOptions O;

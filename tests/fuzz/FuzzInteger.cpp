@@ -9,8 +9,7 @@
 
 namespace {
 
-bool ReferenceRead(std::string Text, int& Value)
-{
+bool ReferenceRead(std::string Text, int& Value) {
     if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'))
         Text = "$" + Text.substr(2);
     const std::size_t Start = Text.find_first_not_of(' ');
@@ -19,12 +18,14 @@ bool ReferenceRead(std::string Text, int& Value)
     std::string Body = Text.substr(Start);
     if (Body[0] == '$') {
         std::string Digits = Body.substr(1);
-        if (Digits.empty() || Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        if (Digits.empty() ||
+            Digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             return false;
         Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size() - 1));
         if (Digits.size() > 8)
             return false;
-        Value = static_cast<int>(static_cast<std::int32_t>(std::strtoul(Digits.c_str(), nullptr, 16)));
+        Value =
+            static_cast<int>(static_cast<std::int32_t>(std::strtoul(Digits.c_str(), nullptr, 16)));
         return true;
     }
     const bool Negative = Body[0] == '-';
@@ -45,8 +46,7 @@ bool ReferenceRead(std::string Text, int& Value)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     const std::string Text(reinterpret_cast<const char*>(Data), Size);
     int Got = 0, Expected = 0;
     const bool Accepted = TryStrToInt(Text, Got);

@@ -14,14 +14,12 @@
 
 namespace {
 
-void Check(bool Condition)
-{
+void Check(bool Condition) {
     if (!Condition)
         __builtin_trap();
 }
 
-const std::string& FilePath()
-{
+const std::string& FilePath() {
     static const std::string Path = [] {
         char Template[] = "/tmp/quorvel-fuzz-XXXXXX";
         const char* Dir = mkdtemp(Template);
@@ -33,8 +31,7 @@ const std::string& FilePath()
 
 // Lines without their CR LF or LF: an unterminated last line gains the
 // file's line break when a key is added after it.
-std::vector<std::string> LinesOf(const std::string& Text)
-{
+std::vector<std::string> LinesOf(const std::string& Text) {
     std::vector<std::string> Lines;
     std::size_t Begin = 0;
     for (;;) {
@@ -48,8 +45,7 @@ std::vector<std::string> LinesOf(const std::string& Text)
     }
 }
 
-bool IsSubsequence(const std::vector<std::string>& Small, const std::vector<std::string>& Big)
-{
+bool IsSubsequence(const std::vector<std::string>& Small, const std::vector<std::string>& Big) {
     std::size_t J = 0;
     for (const std::string& Line : Big)
         if (J < Small.size() && Line == Small[J])
@@ -57,8 +53,7 @@ bool IsSubsequence(const std::vector<std::string>& Small, const std::vector<std:
     return J == Small.size();
 }
 
-std::string Slurp(const std::string& Path)
-{
+std::string Slurp(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
     std::ostringstream S;
     S << In.rdbuf();
@@ -69,8 +64,7 @@ std::string Slurp(const std::string& Path)
 
 // The input is the file's contents, the section, the key and the value,
 // separated by NUL bytes.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     std::vector<std::string> Parts(1);
     for (std::size_t I = 0; I < Size; ++I) {
         if (Data[I] == 0 && Parts.size() < 4)

@@ -1,0 +1,22 @@
+// The benchmarks' table: rows of 8 short cells, TAB between cells, CR LF
+// after each row, some cells with "%" (about 42 bytes a row).
+#pragma once
+
+#include <string>
+
+inline void AppendBenchRows(std::string& Text, long Rows, unsigned& Seed) {
+    for (long R = 0; R < Rows; ++R) {
+        for (int C = 0; C < 8; ++C) {
+            Seed = Seed * 1103515245u + 12345u;
+            if (C > 0)
+                Text += '\t';
+            Text += 'v';
+            Text += std::to_string(Seed % 1000);
+            if ((Seed >> 16) % 5 == 0)
+                Text += '%';
+        }
+        Text += "\r\n";
+    }
+}
+
+inline constexpr unsigned BenchSeed = 12345;
