@@ -106,9 +106,7 @@ pixel() { # colour of a client pixel, as #RRGGBB
 # The window still answers: a click on the left-rule toggle turns its line black.
 expect_responsive() {
     click_at $((296 + 12 + 12)) $((152 + 136 + 12))
-    wait_for 10 bash -c "[[ \$(import -window root -crop 1x1+$((X + 296 + 24))+$((Y + 152 + 60)) \
-        -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1) == '#000000' ]]" ||
-        fail "window no longer responds"
+    expect_pixel $((296 + 24)) $((152 + 60)) "#000000"
 }
 
 # Starts a clipboard owner for file $1 (of MIME type $2) that stays until
@@ -122,6 +120,16 @@ own_clipboard() {
 }
 
 empty_output=$'\\begin{center}\n\\begin{tabular}[h]{c}\n\\end{tabular}\n\\end{center}\n'
+
+# Waits until the client pixel $1,$2 has colour $3: a repaint may lag a
+# click on a loaded machine.
+expect_pixel() {
+    local x=$1 y=$2 colour=$3 start=$SECONDS
+    until [[ $(pixel "$x" "$y") == "$colour" ]]; do
+        ((SECONDS - start >= 10)) && fail "pixel $x,$y is $(pixel "$x" "$y"), not $colour"
+        sleep 0.1
+    done
+}
 
 new_program_dir() {
     local dir=$work/$1
@@ -156,8 +164,10 @@ settings)
     dir=$(new_program_dir run)
     start_program "$dir"
     [[ ! -e $dir/Quorvel.ini ]] || fail "the load created the file"
-    click_at $((296 + 12 + 12)) $((152 + 136 + 12))  # left rule on
-    click_at $((296 + 168 + 12)) $((152 + 40 + 12))  # header rule off
+    click_at $((296 + 12 + 12)) $((152 + 136 + 12)) # left rule on
+    expect_pixel $((296 + 24)) $((152 + 60)) "#000000"
+    click_at $((296 + 168 + 12)) $((152 + 40 + 12)) # header rule off
+    expect_pixel $((296 + 60)) $((152 + 56)) "#808080"
     click_at $((152 + 20)) $((152 + 20 + 26 * 2 + 4)) # table right
     close_window
     wait_for 10 program_ended || fail "window did not close"
@@ -178,11 +188,11 @@ preview)
     dir=$(new_program_dir run)
     start_program "$dir"
     gx=296 gy=152
-    [[ $(pixel $((gx + 24)) $((gy + 60))) == "#808080" ]] || fail "left line not grey"
-    [[ $(pixel $((gx + 96)) $((gy + 60))) == "#000000" ]] || fail "inner line not black"
-    [[ $(pixel $((gx + 60)) $((gy + 56))) == "#000000" ]] || fail "header line not black"
-    [[ $(pixel $((gx + 60)) $((gy + 128))) == "#808080" ]] || fail "bottom line not grey"
-    [[ $(pixel $((gx + 24)) $((gy + 32))) == "#808080" ]] || fail "corner not grey"
+    expect_pixel $((gx + 24)) $((gy + 60)) "#808080" # left line
+    expect_pixel $((gx + 96)) $((gy + 60)) "#000000" # inner line, on at a first start
+    expect_pixel $((gx + 60)) $((gy + 56)) "#000000" # header line, on at a first start
+    expect_pixel $((gx + 60)) $((gy + 128)) "#808080" # bottom line
+    expect_pixel $((gx + 24)) $((gy + 32)) "#808080" # corner: the top line is painted last
     # Each toggle flips its line and a second click flips it back:
     # toggle's left, top, then a point on its line.
     for toggle in "12 136 24 60" "84 136 96 60" "139 136 152 60" "168 16 60 32" \
@@ -191,9 +201,9 @@ preview)
         before=$(pixel $((gx + lx)) $((gy + ly)))
         [[ $before == "#000000" ]] && after="#808080" || after="#000000"
         click_at $((gx + tx + 12)) $((gy + ty + 12))
-        [[ $(pixel $((gx + lx)) $((gy + ly))) == "$after" ]] || fail "line at $lx,$ly not $after"
+        expect_pixel $((gx + lx)) $((gy + ly)) "$after"
         click_at $((gx + tx + 12)) $((gy + ty + 12))
-        [[ $(pixel $((gx + lx)) $((gy + ly))) == "$before" ]] || fail "line at $lx,$ly not $before again"
+        expect_pixel $((gx + lx)) $((gy + ly)) "$before"
     done
     import -window root "$work/window.png"
     [[ -n ${QUORVEL_SCREENSHOT:-} ]] && cp "$work/window.png" "$QUORVEL_SCREENSHOT"
