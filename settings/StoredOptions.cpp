@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string SettingsFilePath() {
@@ -27,7 +28,13 @@ bool ReadStoredOptions(const std::string& FileName, TTableOptions& Options, std:
         Error = "cannot open settings file '" + FileName + "': " + std::strerror(errno);
         return false;
     }
+    struct stat Info;
+    const bool IsDirectory = ::fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode);
     ::close(Fd);
+    if (IsDirectory) {
+        Error = "cannot read settings file '" + FileName + "': " + std::strerror(EISDIR);
+        return false;
+    }
     const TIniFile Ini(FileName);
     // Clamped as the window's radio groups clamp an item index.
     Options.ColumnAlignment = std::clamp(

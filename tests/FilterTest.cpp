@@ -121,6 +121,7 @@ const TErrorCase ErrorCases[] = {
      "cannot open '/nonexistent/cells.txt': No such file or directory"},
     {"DirectoryAsFile", {"/"}, 1, "cannot read '/': Is a directory"},
     {"MissingSettings", {"--settings=/nonexistent/Quorvel.ini"}, 1, "/nonexistent/Quorvel.ini"},
+    {"SettingsIsDirectory", {"--settings=/"}, 1, "cannot read settings file '/': Is a directory"},
 };
 
 void PrintTo(const TErrorCase& C, std::ostream* Out) {
