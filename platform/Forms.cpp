@@ -18,16 +18,9 @@ class TGuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* Receiver, QEvent* Event) override {
-        try {
-            return QApplication::notify(Receiver, Event);
-        } catch (const Exception& E) {
-            Application->ShowException(E.Message());
-        } catch (const std::exception& E) {
-            Application->ShowException(E.what());
-        } catch (...) {
-            Application->ShowException({});
-        }
-        return false;
+        bool Handled = false;
+        Application->Dispatch([&] { Handled = QApplication::notify(Receiver, Event); });
+        return Handled;
     }
 };
 

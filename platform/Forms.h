@@ -26,7 +26,6 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     void SetTitle(const std::string& Title);
-    const std::string& Title() const { return AppTitle; }
 
     // Creates the form; the first one created is the main window.
     template <typename TFormClass> void CreateForm(TFormClass*& Form) {
@@ -34,7 +33,6 @@ public:
         if (!MainForm)
             MainForm = Form;
     }
-    QWidget* MainWindow() const { return MainForm; }
 
     // Shows the main window, then handles events until it is closed.
     int Run();
@@ -60,7 +58,6 @@ public:
     std::function<void()> OnClose; // a failure in it keeps the window open
 
     void SetCaption(const std::string& Caption);
-    bool HasBeenShown() const { return Shown; }
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -1,6 +1,7 @@
 #include "Memo.h"
 
 #include <limits>
+#include <utility>
 
 TMemo::TMemo(QObject* Owner, int Left, int Top, int Width, int Height)
     : QObject(Owner), Left(Left), Top(Top), Width(Width), Height(Height),
@@ -72,14 +73,22 @@ void TMemo::SelectAll() {
 }
 
 void TMemo::PasteFromClipboard() {
-    const std::string Pasted = Clipboard->Text();
-    Bytes.replace(SelStart, SelLength, Pasted);
-    SelStart += Pasted.size();
+    std::string Pasted = Clipboard->Text();
+    const std::size_t Size = Pasted.size();
+    if (Bytes.empty())
+        Bytes = std::move(Pasted); // the usual case, after Clear: no second copy
+    else
+        Bytes.replace(SelStart, SelLength, Pasted);
+    SelStart += Size;
     SelLength = 0;
     Indexed = false;
 }
 
 void TMemo::CopyToClipboard() {
-    if (SelLength > 0)
+    if (SelLength == 0)
+        return;
+    if (SelLength == Bytes.size())
+        Clipboard->SetText(Bytes); // the whole text, as after SelectAll: no copy
+    else
         Clipboard->SetText(Bytes.substr(SelStart, SelLength));
 }

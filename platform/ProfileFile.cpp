@@ -184,6 +184,12 @@ std::string LineBreakOf(std::string_view Text) {
     return LF != std::string_view::npos && LF > 0 && Text[LF - 1] == '\r' ? "\r\n" : "\n";
 }
 
+// A line added after an unterminated last line needs a break before it.
+void EndLastLine(std::string& Text, std::string_view Break) {
+    if (!Text.empty() && Text.back() != '\n')
+        Text.append(Break);
+}
+
 std::string NewText(std::string_view Old, std::string_view Section, std::string_view Key,
                     std::string_view Value) {
     const std::string Break = LineBreakOf(Old);
@@ -199,14 +205,12 @@ std::string NewText(std::string_view Old, std::string_view Section, std::string_
         Text.append(Old.substr(End));
     } else if (Place.SectionFound) {
         Text.append(Old.substr(0, Place.InsertAt));
-        if (!Text.empty() && Text.back() != '\n')
-            Text.append(Break);
+        EndLastLine(Text, Break);
         Text.append(KeyLine).append(Break);
         Text.append(Old.substr(Place.InsertAt));
     } else {
         Text.append(Old);
-        if (!Text.empty() && Text.back() != '\n')
-            Text.append(Break);
+        EndLastLine(Text, Break);
         Text.append("[").append(Section).append("]").append(Break);
         Text.append(KeyLine).append(Break);
     }

@@ -16,9 +16,9 @@ std::string SettingsFilePath() {
 }
 
 bool* RuleFieldOf(TTableOptions& Options, int Index) {
-    bool* const Fields[7] = {&Options.LeftRule,  &Options.InnerColumnRules, &Options.RightRule,
-                             &Options.TopRule,   &Options.HeaderRule,       &Options.InnerRowRules,
-                             &Options.BottomRule};
+    bool* const Fields[Settings::RuleCount] = {
+        &Options.LeftRule,   &Options.InnerColumnRules, &Options.RightRule, &Options.TopRule,
+        &Options.HeaderRule, &Options.InnerRowRules,    &Options.BottomRule};
     return Fields[Index];
 }
 
@@ -43,7 +43,7 @@ bool ReadStoredOptions(const std::string& FileName, TTableOptions& Options, std:
     Options.TableAlignment = std::clamp(
         Ini.ReadInteger(Settings::TableSection, Settings::PlacementKey, Settings::PlacementDefault),
         -1, 2);
-    for (int I = 0; I < 7; ++I)
+    for (int I = 0; I < Settings::RuleCount; ++I)
         *RuleFieldOf(Options, I) =
             Ini.ReadBool(Settings::BorderSection, Settings::RuleKeys[I], Settings::RuleDefaults[I]);
     return true;

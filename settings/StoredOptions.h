@@ -14,11 +14,12 @@ inline constexpr const char* BorderSection = "rahmen";
 inline constexpr const char* ContentKey = "inhalt";
 inline constexpr const char* PlacementKey = "ausrichtung";
 // "button2" to "button8", for the rules from the left edge to the bottom.
-inline constexpr const char* RuleKeys[7] = {"button2", "button3", "button4", "button5",
-                                            "button6", "button7", "button8"};
+inline constexpr int RuleCount = 7;
+inline constexpr const char* RuleKeys[RuleCount] = {"button2", "button3", "button4", "button5",
+                                                    "button6", "button7", "button8"};
 inline constexpr int ContentDefault = 1;
 inline constexpr int PlacementDefault = 1;
-inline constexpr bool RuleDefaults[7] = {false, true, false, false, true, false, false};
+inline constexpr bool RuleDefaults[RuleCount] = {false, true, false, false, true, false, false};
 } // namespace Settings
 
 // The directory of the executable with its trailing "/", then the file name.

@@ -11,18 +11,22 @@
 
 namespace {
 
-std::string Slurp(const std::string& Path) {
+int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) {
+    return ::remove(Path);
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
     std::ostringstream S;
     S << In.rdbuf();
     return S.str();
 }
 
-int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) {
-    return ::remove(Path);
+void WriteFileBytes(const std::string& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
 }
-
-} // namespace
 
 TTempDir::TTempDir() {
     const char* Base = std::getenv("TMPDIR");
@@ -37,12 +41,11 @@ TTempDir::~TTempDir() {
 }
 
 void TTempDir::Write(const std::string& Name, const std::string& Text) const {
-    std::ofstream Out(File(Name), std::ios::binary | std::ios::trunc);
-    Out << Text;
+    WriteFileBytes(File(Name), Text);
 }
 
 std::string TTempDir::Read(const std::string& Name) const {
-    return Slurp(File(Name));
+    return ReadFileBytes(File(Name));
 }
 
 TRunResult RunProgram(const std::string& Program, const std::vector<std::string>& Args,
@@ -85,7 +88,7 @@ TRunResult RunProgram(const std::string& Program, const std::vector<std::string>
     ::waitpid(Child, &Status, 0);
     TRunResult Result;
     Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-    Result.Out = Slurp(Dir.File("out"));
-    Result.Err = Slurp(Dir.File("err"));
+    Result.Out = ReadFileBytes(Dir.File("out"));
+    Result.Err = ReadFileBytes(Dir.File("err"));
     return Result;
 }

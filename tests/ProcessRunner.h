@@ -17,6 +17,10 @@ enum class TStdout { Capture, DevFull, ClosedPipe };
 TRunResult RunProgram(const std::string& Program, const std::vector<std::string>& Args,
                       const std::string& Input, TStdout Stdout = TStdout::Capture);
 
+// Whole files as bytes; a file that cannot be read reads as empty.
+std::string ReadFileBytes(const std::string& Path);
+void WriteFileBytes(const std::string& Path, const std::string& Text);
+
 // A directory that is removed with everything in it when the guard ends.
 class TTempDir {
 public:

@@ -2,6 +2,7 @@
 // keyboard, the caption controls, the tool buttons and their preview lines,
 // the error report, the convert command on a fake clipboard, and the
 // settings load and save (the settings file lies beside this test binary).
+#include "ProcessRunner.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "settings/StoredOptions.h"
@@ -13,9 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -30,17 +29,6 @@ public:
         HasText = true;
     }
 };
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
-void WriteFile(const std::string& Path, const std::string& Text) {
-    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
-}
 
 // Answers the next message box: records its title, text and icon and presses OK.
 struct TBoxWatcher {
@@ -517,9 +505,10 @@ void WindowTest::settingsDefaultsOnFirstStart() {
 }
 
 void WindowTest::settingsLoadedAndSaved() {
-    WriteFile(IniPath, "; meine Einstellungen\r\n[Tabelle]\r\nINHALT = -5\r\nausrichtung=0X2\r\n"
-                       "[rahmen]\r\nbutton2=2\r\nbutton3=kaputt\r\nbutton7=$1\r\n"
-                       "button8=-$1\r\n[fremd]\r\nx=y\r\n");
+    WriteFileBytes(IniPath,
+                   "; meine Einstellungen\r\n[Tabelle]\r\nINHALT = -5\r\nausrichtung=0X2\r\n"
+                   "[rahmen]\r\nbutton2=2\r\nbutton3=kaputt\r\nbutton7=$1\r\n"
+                   "button8=-$1\r\n[fremd]\r\nx=y\r\n");
     ShowAndWait();
     QCOMPARE(Form->RadioGroup1->ItemIndex(), -1);
     QCOMPARE(Form->RadioGroup2->ItemIndex(), 2);
@@ -531,7 +520,7 @@ void WindowTest::settingsLoadedAndSaved() {
 
     QTest::mouseClick(Form->SpeedButton5, Qt::LeftButton, {}, Centre(Form->SpeedButton5));
     QVERIFY(Form->close());
-    QCOMPARE(QByteArray::fromStdString(ReadFile(IniPath)),
+    QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
              QByteArray("; meine Einstellungen\r\n[Tabelle]\r\ninhalt=-1\r\nausrichtung=2\r\n"
                         "[rahmen]\r\nbutton2=1\r\nbutton3=1\r\nbutton7=1\r\nbutton8=0\r\n"
                         "button4=0\r\nbutton5=1\r\nbutton6=1\r\n[fremd]\r\nx=y\r\n"));
@@ -539,7 +528,7 @@ void WindowTest::settingsLoadedAndSaved() {
 
 void WindowTest::refusedSaveKeepsWindowOpen() {
     ShowAndWait();
-    WriteFile(IniPath, "[tabelle]\ninhalt=0\n");
+    WriteFileBytes(IniPath, "[tabelle]\ninhalt=0\n");
     chmod(IniPath.c_str(), 0444);
     TBoxWatcher Box;
     Box.Arm();
@@ -548,11 +537,12 @@ void WindowTest::refusedSaveKeepsWindowOpen() {
     QCOMPARE(Box.Text,
              QString::fromStdString("nach " + IniPath + " kann nicht geschrieben werden."));
     QVERIFY(Form->isVisible());
-    QCOMPARE(QByteArray::fromStdString(ReadFile(IniPath)), QByteArray("[tabelle]\ninhalt=0\n"));
+    QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
+             QByteArray("[tabelle]\ninhalt=0\n"));
 
     chmod(IniPath.c_str(), 0644);
     QVERIFY(Form->close()); // the whole save again, from "inhalt"
-    QVERIFY(ReadFile(IniPath).find("inhalt=1\nausrichtung=1\n") != std::string::npos);
+    QVERIFY(ReadFileBytes(IniPath).find("inhalt=1\nausrichtung=1\n") != std::string::npos);
 }
 
 void WindowTest::closeBeforeShowingSavesNothing() {

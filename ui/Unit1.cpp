@@ -190,8 +190,9 @@ void TForm1::SetTabOrder() {
 }
 
 TSpeedButton* TForm1::RuleToggle(int Index) const {
-    TSpeedButton* const Toggles[] = {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
-                                     SpeedButton6, SpeedButton7, SpeedButton8};
+    TSpeedButton* const Toggles[Settings::RuleCount] = {SpeedButton2, SpeedButton3, SpeedButton4,
+                                                        SpeedButton5, SpeedButton6, SpeedButton7,
+                                                        SpeedButton8};
     return Toggles[Index];
 }
 
@@ -203,7 +204,7 @@ void TForm1::SpeedButton1Click() {
     TTableOptions Options;
     Options.ColumnAlignment = RadioGroup1->ItemIndex();
     Options.TableAlignment = RadioGroup2->ItemIndex();
-    for (int I = 0; I < 7; ++I)
+    for (int I = 0; I < Settings::RuleCount; ++I)
         *RuleFieldOf(Options, I) = RuleToggle(I)->Down();
     Options.CaptionEnabled = CheckBox1->isChecked();
     Options.CaptionText = Edit1->Text();
@@ -247,10 +248,10 @@ void TForm1::FormShow() {
                                                    Settings::ContentDefault));
     RadioGroup2->SetItemIndex(IniFile->ReadInteger(Settings::TableSection, Settings::PlacementKey,
                                                    Settings::PlacementDefault));
-    for (int I = 0; I < 7; ++I)
+    for (int I = 0; I < Settings::RuleCount; ++I)
         RuleToggle(I)->SetDown(IniFile->ReadBool(Settings::BorderSection, Settings::RuleKeys[I],
                                                  Settings::RuleDefaults[I]));
-    for (int I = 0; I < 7; ++I)
+    for (int I = 0; I < Settings::RuleCount; ++I)
         RuleToggle(I)->Click();
 }
 
@@ -263,7 +264,7 @@ void TForm1::FormClose() {
     const TProfileWriteLock WholeSave(IniFile->FileName());
     IniFile->WriteInteger(Settings::TableSection, Settings::ContentKey, RadioGroup1->ItemIndex());
     IniFile->WriteInteger(Settings::TableSection, Settings::PlacementKey, RadioGroup2->ItemIndex());
-    for (int I = 0; I < 7; ++I)
+    for (int I = 0; I < Settings::RuleCount; ++I)
         IniFile->WriteBool(Settings::BorderSection, Settings::RuleKeys[I], RuleToggle(I)->Down());
 }
 

@@ -77,7 +77,6 @@ click_at() {
 click_convert() { click_at 400 364; }
 
 put_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 0.1; }
-put_clipboard_file() { xclip -selection clipboard -i <"$1"; sleep 0.1; }
 read_clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 
 # Converts and waits until the clipboard holds exactly the contents of file $1.
@@ -95,8 +94,19 @@ close_window() {
     wmctrl -c 'Quorvel 1.1'
 }
 
-program_ended() { ! kill -0 "$program" 2>/dev/null; }
 program_gone() { ! kill -0 "$1" 2>/dev/null; }
+program_ended() { program_gone "$program"; }
+
+# The error box of a refused save: wait_error_box waits for it, then
+# answer_error_box presses OK and waits until it is gone.
+wait_error_box() {
+    wait_for 10 xdotool search --onlyvisible --name '^Quorvel$' || fail "no error box"
+}
+answer_error_box() {
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Quorvel$' | head -1)" \
+        key Return
+    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$'" || fail "box stayed"
+}
 
 pixel() { # colour of a client pixel, as #RRGGBB
     import -window root -crop 1x1+$((X + $1))+$((Y + $2)) -depth 8 txt:- 2>/dev/null |
@@ -218,12 +228,10 @@ readonly-dir)
     start_program "$dir" nobody
     chmod 555 "$dir"
     close_window
-    wait_for 10 xdotool search --onlyvisible --name '^Quorvel$' || fail "no error box"
-    box=$(xdotool search --onlyvisible --name '^Quorvel$' | head -1)
+    wait_error_box
     program_ended && fail "program ended after a refused save"
     [[ ! -e $dir/Quorvel.ini ]] || fail "file written into a read-only directory"
-    xdotool windowactivate --sync "$box" key Return
-    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$'" || fail "box stayed"
+    answer_error_box
     xdotool search --onlyvisible --name '^Quorvel 1\.1$' >/dev/null || fail "window gone"
     chmod 755 "$dir"
     close_window
@@ -248,11 +256,9 @@ full-disk)
     start_program "$disk"
     dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null # fill the disk to the last block
     close_window
-    wait_for 10 xdotool search --onlyvisible --name '^Quorvel$' || fail "no error box"
-    box=$(xdotool search --onlyvisible --name '^Quorvel$' | head -1)
+    wait_error_box
     [[ $(cat "$disk/Quorvel.ini") == "$(printf '%s' "$old")" ]] || fail "old file changed"
-    xdotool windowactivate --sync "$box" key Return
-    wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$'" || fail "box stayed"
+    answer_error_box
     program_ended && fail "program ended after a refused save"
     rm "$disk/filler"
     close_window
