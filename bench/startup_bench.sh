@@ -8,23 +8,37 @@ scripts/install-deps.sh bc
 scripts/build.sh >/dev/null
 
 runs=${RUNS:-15}
+version=$(build/bin/quorvel-convert --version | awk '{ print $NF }')
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-# Killed, the window saves nothing, so it may run from the build tree.
+# Killed, the window saves nothing; it reads the settings beside the build.
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-until [[ -s $work/display ]]; do sleep 0.05; done
+for ((i = 0; i < 100; i++)); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || { echo "startup_bench: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 
-# Prints "milliseconds-until-visible resident-KiB" for one start.
+# Prints "milliseconds-until-visible resident-KiB" for one start, or nothing
+# when the window did not appear within 10 s or the program ended first.
 measure() {
-    local program=$1 title=$2 t0 t1 pid rss
+    local program=$1 title=$2 t0 t1 pid rss deadline
     t0=$(date +%s%N)
     "build/bin/$program" >"$work/$program.log" 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do :; done
+    deadline=$((t0 + 10000000000))
+    # A short pause between polls: a busy loop of X requests starves the
+    # server, and the program's own connection may then fail.
+    until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+        if ! kill -0 "$pid" 2>/dev/null || (($(date +%s%N) > deadline)); then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            echo "startup_bench: $program did not show its window: $(tail -1 "$work/$program.log")" >&2
+            return 0
+        fi
+        sleep 0.005
+    done
     t1=$(date +%s%N)
     sleep 0.3
     rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
@@ -38,8 +52,13 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/bare" && : >"$work/quorvel"
 for ((i = 0; i < runs; i++)); do # alternate, so that both see the same machine
     measure quorvel_barewindow '^Bare Qt window$' >>"$work/bare"
-    measure quorvel '^Quorvel 1\.1$' >>"$work/quorvel"
+    measure quorvel "^Quorvel $version\$" >>"$work/quorvel"
 done
+failed=$((2 * runs - $(cat "$work/bare" "$work/quorvel" | wc -l)))
+if [[ ! -s $work/bare || ! -s $work/quorvel ]]; then
+    echo "startup_bench: no start succeeded; nothing to compare" >&2
+    exit 1
+fi
 bare_t=$(cut -d' ' -f1 "$work/bare" | median)
 quorvel_t=$(cut -d' ' -f1 "$work/quorvel" | median)
 bare_m=$(cut -d' ' -f2 "$work/bare" | median)
@@ -47,5 +66,6 @@ quorvel_m=$(cut -d' ' -f2 "$work/quorvel" | median)
 printf 'start to visible: bare %.1f ms, quorvel %.1f ms (medians of %d)\n' \
     "$(bc -l <<<"$bare_t/1000")" "$(bc -l <<<"$quorvel_t/1000")" "$runs"
 printf 'resident memory:  bare %d KiB, quorvel %d KiB\n' "$bare_m" "$quorvel_m"
+((failed == 0)) || printf 'failed starts:    %d of %d (left out of the medians)\n' "$failed" "$((2 * runs))"
 printf 'ratio start-up time:  %.2f  (target <= 1.3)\n' "$(bc -l <<<"$quorvel_t/$bare_t")"
 printf 'ratio resident memory: %.2f  (target <= 1.3)\n' "$(bc -l <<<"$quorvel_m/$bare_m")"
