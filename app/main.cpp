@@ -1,9 +1,10 @@
 #include "platform/Forms.h"
+#include "settings/StoredOptions.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
     TApplication App(argc, argv);
     App.SetTitle("Quorvel");
-    App.CreateForm(Form1);
+    App.CreateForm(Form1, SettingsFilePath());
     return App.Run();
 }

@@ -3,6 +3,7 @@
 // the offscreen platform, so the figure is the program's cost, not the cost
 // of moving 21 MB between X clients.
 #include "BenchTable.h"
+#include "platform/Bytes.h"
 #include "platform/Forms.h"
 #include "ui/Unit1.h"
 
@@ -37,7 +38,7 @@ void BM_ConvertTable(benchmark::State& State) {
 }
 
 void BM_ConvertClick(benchmark::State& State) {
-    const QString Text = QString::fromUtf8(Cells().data(), static_cast<qsizetype>(Cells().size()));
+    const QString Text = FromBytes(Cells());
     for (auto _ : State) {
         State.PauseTiming();
         QGuiApplication::clipboard()->setText(Text);
@@ -67,8 +68,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TApplication App(argc, argv);
     App.SetTitle("Quorvel");
-    App.CreateForm(Form1);
-    Form1->show(); // loads the settings: the first-start options here
+    // A settings file that does not exist: the first-start options, and
+    // nothing read or written beside the built programs.
+    App.CreateForm(Form1, std::string("/nonexistent/Quorvel.ini"));
+    Form1->show();
     benchmark::Initialize(&argc, argv);
     TRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -76,6 +79,6 @@ int main(int argc, char** argv) {
     const double Click = Reporter.Seconds["BM_ConvertClick"];
     if (Convert > 0)
         std::printf("ratio click / ConvertTable: %.2f  (target <= 3)\n", Click / Convert);
-    Form1->OnClose = nullptr; // leave no settings file beside the benchmark
+    Form1->OnClose = nullptr;
     return 0;
 }

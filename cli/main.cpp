@@ -3,6 +3,7 @@
 // as they are made, so memory stays flat whatever the size of the table.
 
 #include "conversion/TabularGenerator.h"
+#include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
 
 #include <cerrno>
@@ -17,39 +18,15 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* ProgramName = "quorvel-convert";
-constexpr const char* ProgramVersion = "1.1";
+constexpr const char* ProgramVersion = QUORVEL_VERSION;
 constexpr std::size_t BlockSize = 128 * 1024;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
-
-const char* const HelpText =
-    "Usage: quorvel-convert [OPTION]... [FILE]\n"
-    "Convert spreadsheet cells (TAB between cells, a line break after each row)\n"
-    "into the lines of a LaTeX tabular.\n"
-    "\n"
-    "With no FILE, or when FILE is -, read standard input.\n"
-    "\n"
-    "  --content=left|center|right    alignment letter of every column (default center)\n"
-    "  --placement=left|center|right  left: no environment; center: center;\n"
-    "                                 right: flushright (default center)\n"
-    "  --rules=LIST                   exactly these rules on, comma-separated from\n"
-    "                                 left,inner,right,top,header,rows,bottom;\n"
-    "                                 --rules= for none (default inner,header)\n"
-    "  --caption=TEXT                 put the table in a float with this caption\n"
-    "  --caption-above                caption above the tabular (default below)\n"
-    "  --settings=FILE                take the two alignments and seven rules from\n"
-    "                                 FILE, the window's settings file; options on\n"
-    "                                 the command line win\n"
-    "  --crlf                         end every output line with CR LF (default LF)\n"
-    "  -h, --help                     display this help and exit\n"
-    "      --version                  output version information and exit\n"
-    "\n"
-    "Exit status: 0 on success, 1 when a file cannot be read or the output cannot\n"
-    "be written, 2 for a bad option.\n";
 
 enum TOptionCode {
     ocContent = 256,
@@ -75,15 +52,10 @@ const option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-struct TRuleSet {
-    bool Left = false, Inner = false, Right = false, Top = false, Header = false, Rows = false,
-         Bottom = false;
-};
-
 struct TCommandLine {
     std::optional<int> ColumnAlignment;
     std::optional<int> TableAlignment;
-    std::optional<TRuleSet> Rules;
+    std::optional<std::vector<bool TTableOptions::*>> Rules; // the rules that are on
     std::optional<std::string> Caption;
     bool CaptionAbove = false;
     std::optional<std::string> SettingsFile;
@@ -103,40 +75,78 @@ struct TCommandLine {
 
 int ParseAlignment(const char* Option, std::string_view Value) {
     if (Value == "left")
-        return 0;
+        return aiLeft;
     if (Value == "center")
-        return 1;
+        return aiCenter;
     if (Value == "right")
-        return 2;
+        return aiRight;
     UsageError(std::string("invalid value '") + std::string(Value) + "' for --" + Option +
                " (expected left, center or right)");
 }
 
-TRuleSet ParseRules(std::string_view List) {
-    TRuleSet Rules;
+std::string RuleNames(const char* Separator) {
+    std::string Names;
+    for (const Settings::TRule& Rule : Settings::Rules)
+        Names += (Names.empty() ? "" : Separator) + std::string(Rule.FilterName);
+    return Names;
+}
+
+// The rules that a fresh TTableOptions has on, as --rules names them.
+std::string DefaultRules() {
+    const TTableOptions Defaults;
+    std::string Names;
+    for (const Settings::TRule& Rule : Settings::Rules)
+        if (Defaults.*Rule.Field)
+            Names += (Names.empty() ? "" : ",") + std::string(Rule.FilterName);
+    return Names;
+}
+
+std::string HelpText() {
+    return "Usage: quorvel-convert [OPTION]... [FILE]\n"
+           "Convert spreadsheet cells (TAB between cells, a line break after each row)\n"
+           "into the lines of a LaTeX tabular.\n"
+           "\n"
+           "With no FILE, or when FILE is -, read standard input.\n"
+           "\n"
+           "  --content=left|center|right    alignment letter of every column (default center)\n"
+           "  --placement=left|center|right  left: no environment; center: center;\n"
+           "                                 right: flushright (default center)\n"
+           "  --rules=LIST                   exactly these rules on, comma-separated from\n"
+           "                                 " +
+           RuleNames(",") +
+           ";\n"
+           "                                 --rules= for none (default " +
+           DefaultRules() +
+           ")\n"
+           "  --caption=TEXT                 put the table in a float with this caption\n"
+           "  --caption-above                caption above the tabular (default below)\n"
+           "  --settings=FILE                take the two alignments and seven rules from\n"
+           "                                 FILE, the window's settings file; options on\n"
+           "                                 the command line win\n"
+           "  --crlf                         end every output line with CR LF (default LF)\n"
+           "  -h, --help                     display this help and exit\n"
+           "      --version                  output version information and exit\n"
+           "\n"
+           "Exit status: 0 on success, 1 when a file cannot be read or the output cannot\n"
+           "be written, 2 for a bad option.\n";
+}
+
+std::vector<bool TTableOptions::*> ParseRules(std::string_view List) {
+    std::vector<bool TTableOptions::*> On;
     while (!List.empty()) {
         const std::size_t Comma = List.find(',');
         const std::string_view Name = List.substr(0, Comma);
         List = Comma == std::string_view::npos ? std::string_view() : List.substr(Comma + 1);
-        if (Name == "left")
-            Rules.Left = true;
-        else if (Name == "inner")
-            Rules.Inner = true;
-        else if (Name == "right")
-            Rules.Right = true;
-        else if (Name == "top")
-            Rules.Top = true;
-        else if (Name == "header")
-            Rules.Header = true;
-        else if (Name == "rows")
-            Rules.Rows = true;
-        else if (Name == "bottom")
-            Rules.Bottom = true;
-        else
-            UsageError("unknown rule '" + std::string(Name) +
-                       "' in --rules (expected left, inner, right, top, header, rows, bottom)");
+        const Settings::TRule* Found = nullptr;
+        for (const Settings::TRule& Rule : Settings::Rules)
+            if (Name == Rule.FilterName)
+                Found = &Rule;
+        if (!Found)
+            UsageError("unknown rule '" + std::string(Name) + "' in --rules (expected " +
+                       RuleNames(", ") + ")");
+        On.push_back(Found->Field);
     }
-    return Rules;
+    return On;
 }
 
 TCommandLine ParseCommandLine(int argc, char** argv) {
@@ -167,7 +177,7 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
             Line.CrLf = true;
             break;
         case 'h':
-            std::fputs(HelpText, stdout);
+            std::fputs(HelpText().c_str(), stdout);
             std::exit(std::fflush(stdout) == 0 ? 0 : ExitFailure);
         case ocVersion:
             std::printf("%s (Quorvel) %s\n", ProgramName, ProgramVersion);
@@ -190,22 +200,21 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
 TTableOptions OptionsOf(const TCommandLine& Line) {
     TTableOptions Options;
     if (Line.SettingsFile) {
-        std::string Error;
-        if (!ReadStoredOptions(*Line.SettingsFile, Options, Error))
-            Fail(Error);
+        const std::string& File = *Line.SettingsFile;
+        if (const int Problem = ProfileFileProblem(File))
+            Fail(std::string(Problem == EISDIR ? "cannot read" : "cannot open") +
+                 " settings file '" + File + "': " + std::strerror(Problem));
+        ReadStoredOptions(TIniFile(File), Options);
     }
     if (Line.ColumnAlignment)
         Options.ColumnAlignment = *Line.ColumnAlignment;
     if (Line.TableAlignment)
         Options.TableAlignment = *Line.TableAlignment;
     if (Line.Rules) {
-        Options.LeftRule = Line.Rules->Left;
-        Options.InnerColumnRules = Line.Rules->Inner;
-        Options.RightRule = Line.Rules->Right;
-        Options.TopRule = Line.Rules->Top;
-        Options.HeaderRule = Line.Rules->Header;
-        Options.InnerRowRules = Line.Rules->Rows;
-        Options.BottomRule = Line.Rules->Bottom;
+        for (const Settings::TRule& Rule : Settings::Rules)
+            Options.*Rule.Field = false;
+        for (bool TTableOptions::*Field : *Line.Rules)
+            Options.*Field = true;
     }
     if (Line.Caption) {
         Options.CaptionEnabled = true;

@@ -7,9 +7,20 @@
 
 enum TCaptionPlacement { cpBelow, cpAbove };
 
+// Item indexes of the two alignment radio groups, whose items are
+// "Linksbündig", "Zentriert" and "Rechtsbündig"; aiNone is no item checked.
+// They stay plain ints because a settings file may hold any of them.
+inline constexpr int aiNone = -1;
+inline constexpr int aiLeft = 0;
+inline constexpr int aiCenter = 1;
+inline constexpr int aiRight = 2;
+
 struct TTableOptions {
-    int ColumnAlignment = 1; // item index: 0 left, 1 centre, 2 right, -1 none
-    int TableAlignment = 1;  // item index: 0 none, 1 center, 2 flushright, -1 none
+    // Columns: aiLeft "l", aiCenter "c", aiRight "r", aiNone no letter.
+    int ColumnAlignment = aiCenter;
+    // The table: aiCenter a center environment, aiRight flushright, aiLeft
+    // and aiNone no environment.
+    int TableAlignment = aiCenter;
     bool LeftRule = false;
     bool InnerColumnRules = true;
     bool RightRule = false;

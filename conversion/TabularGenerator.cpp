@@ -16,11 +16,11 @@ constexpr std::string_view Rule = "\\hline";
 
 std::string_view AlignmentLetter(int ColumnAlignment) {
     switch (ColumnAlignment) {
-    case 0:
+    case aiLeft:
         return "l";
-    case 1:
+    case aiCenter:
         return "c";
-    case 2:
+    case aiRight:
         return "r";
     default:
         return "";
@@ -198,9 +198,9 @@ void TTabularWriter::EmitHeader(std::size_t Columns) {
     HeaderDone = true;
     if (Options.CaptionEnabled)
         Sink("\\begin{table}[h]");
-    if (Options.TableAlignment == 1)
+    if (Options.TableAlignment == aiCenter)
         Sink("\\begin{center}");
-    else if (Options.TableAlignment == 2)
+    else if (Options.TableAlignment == aiRight)
         Sink("\\begin{flushright}");
     if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove)
         Sink(CaptionLine(Options));
@@ -239,9 +239,9 @@ void TTabularWriter::EmitFooter() {
     Sink("\\end{tabular}");
     if (Options.CaptionEnabled && Options.CaptionPlacement == cpBelow)
         Sink(CaptionLine(Options));
-    if (Options.TableAlignment == 1)
+    if (Options.TableAlignment == aiCenter)
         Sink("\\end{center}");
-    else if (Options.TableAlignment == 2)
+    else if (Options.TableAlignment == aiRight)
         Sink("\\end{flushright}");
     if (Options.CaptionEnabled)
         Sink("\\end{table}");

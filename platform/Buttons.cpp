@@ -1,12 +1,13 @@
 #include "Buttons.h"
 
+#include "Bytes.h"
 #include "Forms.h"
-#include "StdCtrls.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 namespace {
 
@@ -112,7 +113,9 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
     // Glyph and caption, centred together; pushed in by a pixel when sunken.
     QFont Font = font();
     const bool StruckOut = Font.strikeOut();
-    Font.setStrikeOut(false); // drawn below, since spaces get no stroke of their own
+    // WORKAROUND: Qt draws no strike-out line over spaces, and the caption of
+    // a horizontal-rule toggle is two spaces; the stroke is drawn below.
+    Font.setStrikeOut(false);
     Painter.setFont(Font);
     const QFontMetrics Metrics(Font);
     const int TextWidth = Metrics.horizontalAdvance(Text);

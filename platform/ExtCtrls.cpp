@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include "Bytes.h"
 #include "StdCtrls.h"
 
 #include <QPainter>
@@ -48,7 +49,8 @@ void TRadioGroup::SetItemIndex(int Index) {
         Button(Index)->setChecked(true);
         return;
     }
-    // Exclusive buttons refuse to uncheck the last checked one.
+    // WORKAROUND: Qt's auto-exclusive radio buttons refuse to uncheck the
+    // checked one, so exclusivity is lifted for the moment of the change.
     for (QRadioButton* B : Buttons) {
         B->setAutoExclusive(false);
         B->setChecked(false);

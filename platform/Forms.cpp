@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Bytes.h"
 #include "SysUtils.h"
 
 #include <QCloseEvent>
@@ -45,7 +46,7 @@ TApplication::~TApplication() {
 
 void TApplication::SetTitle(const std::string& Title) {
     AppTitle = Title;
-    QApplication::setApplicationName(QString::fromUtf8(Title.c_str()));
+    QApplication::setApplicationName(FromBytes(Title));
 }
 
 int TApplication::Run() {
@@ -70,9 +71,7 @@ bool TApplication::Dispatch(const std::function<void()>& Handler) {
 
 void TApplication::ShowException(std::string_view Message) {
     const std::string Text = ErrorReportText(Message);
-    QMessageBox Box(QMessageBox::Critical, QString::fromUtf8(AppTitle.c_str()),
-                    QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())),
-                    QMessageBox::Ok);
+    QMessageBox Box(QMessageBox::Critical, FromBytes(AppTitle), FromBytes(Text), QMessageBox::Ok);
     Box.setWindowModality(Qt::ApplicationModal);
     Box.exec();
 }
@@ -80,7 +79,7 @@ void TApplication::ShowException(std::string_view Message) {
 TForm::TForm(QWidget* Parent) : QWidget(Parent) {}
 
 void TForm::SetCaption(const std::string& Caption) {
-    setWindowTitle(QString::fromUtf8(Caption.c_str()));
+    setWindowTitle(FromBytes(Caption));
 }
 
 void TForm::showEvent(QShowEvent* Event) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The report's text: the message, with a full stop when it is not empty and
 // its last byte, unsigned, lies above the full stop's code (46).
@@ -27,9 +28,10 @@ public:
 
     void SetTitle(const std::string& Title);
 
-    // Creates the form; the first one created is the main window.
-    template <typename TFormClass> void CreateForm(TFormClass*& Form) {
-        Form = new TFormClass();
+    // Creates the form from Args; the first one created is the main window.
+    template <typename TFormClass, typename... TArgs>
+    void CreateForm(TFormClass*& Form, TArgs&&... Args) {
+        Form = new TFormClass(std::forward<TArgs>(Args)...);
         if (!MainForm)
             MainForm = Form;
     }

@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 

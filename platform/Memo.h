@@ -16,12 +16,9 @@
 
 class TMemo : public QObject {
 public:
-    // The break that Add puts after each line, and that the clipboard gets.
-#if defined(_WIN32)
-    static constexpr std::string_view LineBreak = "\r\n";
-#else
+    // The break that Add puts after each line, and that the clipboard gets:
+    // LF, as every Linux program pastes it.
     static constexpr std::string_view LineBreak = "\n";
-#endif
 
     TMemo(QObject* Owner, int Left, int Top, int Width, int Height);
 
@@ -31,9 +28,7 @@ public:
     static constexpr bool WantTabs = true;
     static constexpr bool WordWrap = false;
 
-    const std::string& Text() const {
-        return Bytes;
-    }
+    const std::string& Text() const { return Bytes; }
     void SetText(std::string Text);
     void Clear();
 
@@ -45,9 +40,7 @@ public:
     void PasteFromClipboard();
     void CopyToClipboard(); // copies the selection
 
-    void SetClipboard(TClipboard* Board) {
-        Clipboard = Board;
-    }
+    void SetClipboard(TClipboard* Board) { Clipboard = Board; }
 
 private:
     void IndexLines() const;

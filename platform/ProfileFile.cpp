@@ -1,5 +1,6 @@
 #include "ProfileFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -306,6 +307,16 @@ std::string ReadProfileString(std::string_view Section, std::string_view Key,
                                                Place.KeyLine->End - Place.KeyLine->Begin),
                  LineKey, Value);
     return std::string(Value.substr(0, MaxProfileValue));
+}
+
+int ProfileFileProblem(const std::string& FileName) {
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return errno;
+    struct stat Info;
+    const bool IsDirectory = ::fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode);
+    ::close(Fd);
+    return IsDirectory ? EISDIR : 0;
 }
 
 bool WriteProfileString(std::string_view Section, std::string_view Key, std::string_view Value,

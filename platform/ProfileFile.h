@@ -9,6 +9,7 @@
 // moment see either the old file or the new one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ constexpr std::size_t MaxProfileValue = 1023;
 
 std::string ReadProfileString(std::string_view Section, std::string_view Key,
                               const std::string& FileName);
+
+// 0 when FileName opens for reading and is no directory; otherwise the
+// reason as an errno value (EISDIR for a directory). Reads themselves never
+// fail: they give the empty text.
+int ProfileFileProblem(const std::string& FileName);
 
 // False when the file cannot be written (read-only file or directory, full
 // disk) or when the names or the value could not be read back as given: a

@@ -1,5 +1,7 @@
 #include "Clipboard.h"
 
+#include "Bytes.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -12,14 +14,11 @@ public:
         const QMimeData* Data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
         if (!Data || !Data->hasText())
             return {};
-        const QByteArray Bytes = Data->text().toUtf8();
-        return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+        return ToBytes(Data->text());
     }
 
     void SetText(const std::string& Text) override {
-        QGuiApplication::clipboard()->setText(
-            QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())),
-            QClipboard::Clipboard);
+        QGuiApplication::clipboard()->setText(FromBytes(Text), QClipboard::Clipboard);
     }
 };
 

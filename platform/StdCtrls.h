@@ -2,6 +2,8 @@
 // relative to the parent's top-left corner. Texts are UTF-8 bytes.
 #pragma once
 
+#include "Bytes.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,9 +11,6 @@
 #include <QRadioButton>
 #include <functional>
 #include <string>
-
-QString FromBytes(const std::string& Text);
-std::string ToBytes(const QString& Text);
 
 // Sizes itself to its caption.
 class TLabel : public QLabel {

@@ -1,10 +1,13 @@
-// The nine options kept between runs: their sections, keys and defaults, the
-// settings file's place beside the program, and a reader for the filter.
-// The window loads and saves its controls key by key with the same names.
+// The nine options kept between runs: their sections and keys, the seven
+// rules in one table, the settings file's place beside the program, and the
+// one reader and writer that the window and the filter share. Defaults are
+// those of a fresh TTableOptions.
 #pragma once
 
 #include "conversion/TableOptions.h"
+#include "platform/IniFiles.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Settings {
@@ -13,22 +16,37 @@ inline constexpr const char* TableSection = "tabelle";
 inline constexpr const char* BorderSection = "rahmen";
 inline constexpr const char* ContentKey = "inhalt";
 inline constexpr const char* PlacementKey = "ausrichtung";
-// "button2" to "button8", for the rules from the left edge to the bottom.
-inline constexpr int RuleCount = 7;
-inline constexpr const char* RuleKeys[RuleCount] = {"button2", "button3", "button4", "button5",
-                                                    "button6", "button7", "button8"};
-inline constexpr int ContentDefault = 1;
-inline constexpr int PlacementDefault = 1;
-inline constexpr bool RuleDefaults[RuleCount] = {false, true, false, false, true, false, false};
+
+// One table rule: its key in BorderSection, its name in the filter's
+// --rules, the number of the window's toggle (SpeedButtonN) and its field.
+struct TRule {
+    const char* Key;
+    const char* FilterName;
+    int Toggle;
+    bool TTableOptions::*Field;
+};
+
+// From the left edge to the bottom rule, the order of keys and toggles.
+inline constexpr TRule Rules[] = {
+    {"button2", "left", 2, &TTableOptions::LeftRule},
+    {"button3", "inner", 3, &TTableOptions::InnerColumnRules},
+    {"button4", "right", 4, &TTableOptions::RightRule},
+    {"button5", "top", 5, &TTableOptions::TopRule},
+    {"button6", "header", 6, &TTableOptions::HeaderRule},
+    {"button7", "rows", 7, &TTableOptions::InnerRowRules},
+    {"button8", "bottom", 8, &TTableOptions::BottomRule},
+};
+inline constexpr std::size_t RuleCount = std::size(Rules);
 } // namespace Settings
 
 // The directory of the executable with its trailing "/", then the file name.
 std::string SettingsFilePath();
 
-// The seven rule fields of a record, in the order of Settings::RuleKeys.
-bool* RuleFieldOf(TTableOptions& Options, int Index);
+// Sets the two alignments and seven rules from Ini; keys that are missing or
+// unreadable get TTableOptions' defaults, item indexes are clamped to
+// aiNone .. aiRight as the window's radio groups clamp them. A missing file
+// reads as an empty one.
+void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options);
 
-// Fills the two alignments and seven rules from FileName; keys that are
-// missing or unreadable get their defaults. False, with a message, only when
-// the file cannot be opened.
-bool ReadStoredOptions(const std::string& FileName, TTableOptions& Options, std::string& Error);
+// Writes the nine keys one by one; raises Exception at the first that fails.
+void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options);

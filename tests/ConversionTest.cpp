@@ -1,3 +1,4 @@
+#include "ConversionCases.h"
 #include "conversion/TabularGenerator.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 namespace {
 
-using TLines = std::vector<std::string>;
-
 std::string Join(const TLines& Lines) {
     std::string Text;
     for (const std::string& Line : Lines)
@@ -18,175 +17,30 @@ std::string Join(const TLines& Lines) {
     return Text;
 }
 
-TTableOptions FirstStart() {
-    return TTableOptions();
-}
-
-TTableOptions AllRulesCaptionAbove() {
-    TTableOptions O;
-    O.CaptionEnabled = true;
-    O.CaptionPlacement = cpAbove;
-    O.CaptionText = "Messwerte";
-    O.LeftRule = O.RightRule = O.TopRule = O.BottomRule = true;
-    return O;
-}
-
-TTableOptions Plain() // no environment, no rules
-{
-    TTableOptions O;
-    O.TableAlignment = 0;
-    O.InnerColumnRules = O.HeaderRule = false;
-    return O;
-}
-
-template <typename F> TTableOptions With(TTableOptions O, F Change) {
-    Change(O);
-    return O;
-}
-
-struct TCase {
-    const char* Name;
-    std::string Text;
-    TTableOptions Options;
-    TLines Expected;
-};
-
-const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
-
-const TCase Cases[] = {
-    // The two worked examples of the generator's description.
-    {"WorkedExample",
-     Worked,
-     FirstStart(),
-     {"\\begin{center}", "\\begin{tabular}[h]{c|c|c}", "  Name & Wert & Einheit\\\\\\hline",
-      "  A & 5\\% & m\\\\", "\\end{tabular}", "\\end{center}"}},
-    {"WorkedExampleCaptionAllRules",
-     Worked,
-     AllRulesCaptionAbove(),
-     {"\\begin{table}[h]", "\\begin{center}", "\\caption{Messwerte}",
-      "\\begin{tabular}[h]{|c|c|c|}", "  \\hline", "  Name & Wert & Einheit\\\\\\hline",
-      "  A & 5\\% & m\\\\\\hline", "\\end{tabular}", "\\end{center}", "\\end{table}"}},
-    {"CaptionBelowFlushRight",
-     "x\n",
-     With(FirstStart(),
-          [](TTableOptions& O) {
-              O.CaptionEnabled = true;
-              O.CaptionText = "T & $x$ %";
-              O.TableAlignment = 2;
-          }),
-     {"\\begin{table}[h]", "\\begin{flushright}", "\\begin{tabular}[h]{c}", "  x\\\\\\hline",
-      "\\end{tabular}", "\\caption{T & $x$ %}", "\\end{flushright}", "\\end{table}"}},
-    {"CaptionTextIgnoredWhenDisabled",
-     "x\n",
-     With(Plain(),
-          [](TTableOptions& O) {
-              O.CaptionText = "unused";
-              O.CaptionPlacement = cpAbove;
-          }),
-     {"\\begin{tabular}[h]{c}", "  x\\\\", "\\end{tabular}"}},
-    {"EmptyText",
-     "",
-     FirstStart(),
-     {"\\begin{center}", "\\begin{tabular}[h]{c}", "\\end{tabular}", "\\end{center}"}},
-    {"TopRuleWithoutRows",
-     "",
-     With(Plain(), [](TTableOptions& O) { O.TopRule = true; }),
-     {"\\begin{tabular}[h]{c}", "  \\hline", "\\end{tabular}"}},
-    {"InnerColumnRulesOneColumn",
-     "a\r\nb\r\n",
-     Plain(),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"}},
-    {"OneRowHeaderAndBottom",
-     "a\tb",
-     With(Plain(),
-          [](TTableOptions& O) {
-              O.HeaderRule = O.BottomRule = true;
-              O.ColumnAlignment = 0;
-          }),
-     {"\\begin{tabular}[h]{ll}", "  a & b\\\\\\hline\\hline", "\\end{tabular}"}},
-    {"InnerRowsTwoRows",
-     "a\r\nb\r\n",
-     With(Plain(), [](TTableOptions& O) { O.InnerRowRules = true; }),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"}},
-    {"InnerRowsFourRows",
-     "a\r\nb\r\nc\r\nd\r\n",
-     With(Plain(), [](TTableOptions& O) { O.InnerRowRules = true; }),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\\\hline", "  c\\\\\\hline", "  d\\\\",
-      "\\end{tabular}"}},
-    {"AlignmentNoneKeepsBars",
-     "a\tb\tc\r\n",
-     With(Plain(),
-          [](TTableOptions& O) {
-              O.ColumnAlignment = -1;
-              O.InnerColumnRules = true;
-          }),
-     {"\\begin{tabular}[h]{||}", "  a & b & c\\\\", "\\end{tabular}"}},
-    {"RightAlignedWithOuterBars",
-     "a\tb\r\n",
-     With(Plain(),
-          [](TTableOptions& O) {
-              O.ColumnAlignment = 2;
-              O.LeftRule = O.RightRule = true;
-          }),
-     {"\\begin{tabular}[h]{|rr|}", "  a & b\\\\", "\\end{tabular}"}},
-    {"PercentAfterBackslashAndDoubled",
-     "\\%\t%%\r\n",
-     Plain(),
-     {"\\begin{tabular}[h]{cc}", "  \\\\% & \\%\\%\\\\", "\\end{tabular}"}},
-    {"OtherSpecialsPassThrough",
-     "&$_{}^~#\\\r\n",
-     Plain(),
-     {"\\begin{tabular}[h]{c}", "  &$_{}^~#\\\\\\", "\\end{tabular}"}},
-    {"NeighbouringTabs",
-     "a\t\tb\r\n",
-     Plain(),
-     {"\\begin{tabular}[h]{ccc}", "  a &  & b\\\\", "\\end{tabular}"}},
-    {"EmptyLastRowGetsLastRules",
-     "a\r\n\r\n",
-     With(Plain(), [](TTableOptions& O) { O.BottomRule = true; }),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\\\hline", "\\end{tabular}"}},
-    {"EmptyFirstRowDecidesColumns",
-     "\r\na\tb\r\n",
-     With(Plain(), [](TTableOptions& O) { O.HeaderRule = true; }),
-     {"\\begin{tabular}[h]{c}", "  \\\\\\hline", "  a & b\\\\", "\\end{tabular}"}},
-    {"RaggedRowsKeepTheirCells",
-     "a\tb\r\nc\r\nd\te\tf\r\n",
-     Plain(),
-     {"\\begin{tabular}[h]{cc}", "  a & b\\\\", "  c\\\\", "  d & e & f\\\\", "\\end{tabular}"}},
-    {"NoFinalBreak",
-     "a\r\nb",
-     Plain(),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"}},
-    // Row ends: CR LF, a lone LF and a lone CR each end one row.
-    {"LoneLineFeeds",
-     "a\tb\nc\td\n",
-     Plain(),
-     {"\\begin{tabular}[h]{cc}", "  a & b\\\\", "  c & d\\\\", "\\end{tabular}"}},
-    {"LoneCarriageReturns",
-     "a\rb\r",
-     Plain(),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"}},
-    {"MixedBreaksAndEmptyRows",
-     "a\r\rb\n\r\nc\n\r",
-     Plain(),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\", "  b\\\\", "  \\\\", "  c\\\\", "  \\\\",
-      "\\end{tabular}"}},
-    {"LoneBreakOnly", "\n", Plain(), {"\\begin{tabular}[h]{c}", "  \\\\", "\\end{tabular}"}},
-    {"BytesPassThrough",
-     std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
-     Plain(),
-     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\xFF & \x80\\\\", 12), "\\end{tabular}"}},
-};
-
-void PrintTo(const TCase& C, std::ostream* Out) {
-    *Out << C.Name;
-}
-
 class ConvertTableCase : public testing::TestWithParam<TCase> {};
 
 TEST_P(ConvertTableCase, GivesExactLines) {
     const TCase& C = GetParam();
     EXPECT_EQ(ConvertTable(C.Text, C.Options), C.Expected);
+}
+
+// The text cut into three blocks at every pair of positions, empty blocks
+// included, gives the same lines: this splits every CR LF pair, every row
+// and every escape between blocks in every way that two cuts can.
+TEST_P(ConvertTableCase, EveryTwoCutsGiveSameLines) {
+    const TCase& C = GetParam();
+    const std::string_view Text = C.Text;
+    for (std::size_t First = 0; First <= Text.size(); ++First)
+        for (std::size_t Second = First; Second <= Text.size(); ++Second) {
+            TLines Lines;
+            TTabularWriter Writer(C.Options,
+                                  [&Lines](std::string_view L) { Lines.emplace_back(L); });
+            Writer.Feed(Text.substr(0, First));
+            Writer.Feed(Text.substr(First, Second - First));
+            Writer.Feed(Text.substr(Second));
+            Writer.Finish();
+            ASSERT_EQ(Lines, C.Expected) << "cut at " << First << " and " << Second;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Generator, ConvertTableCase, testing::ValuesIn(Cases),

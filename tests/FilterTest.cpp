@@ -1,5 +1,6 @@
 // The filter as a process: the same tables as through the library, its
 // options, and its exit codes and messages for bad input and failed writes.
+#include "ConversionCases.h"
 #include "ProcessRunner.h"
 #include "conversion/TabularGenerator.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 const std::string Filter = QUORVEL_CONVERT_PATH;
-const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
 
 std::string Joined(const std::vector<std::string>& Lines, const std::string& End = "\n") {
     std::string Text;
@@ -19,24 +19,28 @@ std::string Joined(const std::vector<std::string>& Lines, const std::string& End
     return Text;
 }
 
-TEST(Filter, WorkedExamplesByteForByte) {
-    TRunResult R = RunProgram(Filter, {}, Worked);
-    EXPECT_EQ(R.ExitCode, 0);
-    EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{c|c|c}\n"
-                     "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\n"
-                     "\\end{tabular}\n\\end{center}\n");
-    EXPECT_EQ(R.Err, "");
-
-    R = RunProgram(
-        Filter,
-        {"--caption=Messwerte", "--caption-above", "--rules=left,inner,right,top,header,bottom"},
-        Worked);
-    EXPECT_EQ(R.ExitCode, 0);
-    EXPECT_EQ(R.Out, "\\begin{table}[h]\n\\begin{center}\n\\caption{Messwerte}\n"
-                     "\\begin{tabular}[h]{|c|c|c|}\n  \\hline\n"
-                     "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\\hline\n"
-                     "\\end{tabular}\n\\end{center}\n\\end{table}\n");
+// The library's table, byte for byte through the filter, wherever the
+// filter's options can say the same.
+std::vector<TCase> FilterCases() {
+    std::vector<TCase> Some;
+    for (const TCase& C : Cases)
+        if (C.FilterArgs)
+            Some.push_back(C);
+    return Some;
 }
+
+class FilterCase : public testing::TestWithParam<TCase> {};
+
+TEST_P(FilterCase, GivesExactBytes) {
+    const TCase& C = GetParam();
+    const TRunResult R = RunProgram(Filter, *C.FilterArgs, C.Text);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(C.Expected));
+    EXPECT_EQ(R.Err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterCase, testing::ValuesIn(FilterCases()),
+                         [](const testing::TestParamInfo<TCase>& I) { return I.param.Name; });
 
 struct TOptionCase {
     const char* Name;
@@ -46,9 +50,7 @@ struct TOptionCase {
 };
 
 TTableOptions Make(void (*Change)(TTableOptions&)) {
-    TTableOptions O;
-    Change(O);
-    return O;
+    return With(TTableOptions(), Change);
 }
 
 const TOptionCase OptionCases[] = {

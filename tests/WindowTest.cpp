@@ -1,7 +1,8 @@
 // The window under the offscreen platform: layout against the design, the
 // keyboard, the caption controls, the tool buttons and their preview lines,
 // the error report, the convert command on a fake clipboard, and the
-// settings load and save (the settings file lies beside this test binary).
+// settings load and save (into a settings file in a temporary directory of
+// each test, never the one beside a built program).
 #include "ProcessRunner.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -77,10 +78,11 @@ class WindowTest : public QObject {
     TForm1* Form = nullptr;
     std::unique_ptr<TForm1> LayoutForm; // the one the layout rows point into
     TFakeClipboard Board;
+    std::unique_ptr<TTempDir> Dir;
     std::string IniPath;
 
     void Create() {
-        Form = new TForm1();
+        Form = new TForm1(IniPath);
         Form->Memo1->SetClipboard(&Board);
         Form->Memo2->SetClipboard(&Board);
     }
@@ -93,9 +95,8 @@ class WindowTest : public QObject {
 
 private slots:
     void init() {
-        IniPath = SettingsFilePath();
-        chmod(IniPath.c_str(), 0644);
-        std::remove(IniPath.c_str());
+        Dir = std::make_unique<TTempDir>();
+        IniPath = Dir->File("Quorvel.ini");
         Board = TFakeClipboard();
         Create();
     }
@@ -106,7 +107,7 @@ private slots:
             Form = nullptr;
         }
         chmod(IniPath.c_str(), 0644);
-        std::remove(IniPath.c_str());
+        Dir.reset();
     }
 
     void layout_data();
@@ -134,7 +135,7 @@ void WindowTest::layout_data() {
     QTest::addColumn<QWidget*>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    LayoutForm = std::make_unique<TForm1>();
+    LayoutForm = std::make_unique<TForm1>("/nonexistent/Quorvel.ini"); // never shown
     TForm1* F = LayoutForm.get();
     const auto Row = [](const char* Name, QWidget* C, QWidget* P, QRect G, const char* Caption) {
         QTest::newRow(Name) << C << P << G << QString::fromUtf8(Caption);

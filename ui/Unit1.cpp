@@ -2,11 +2,13 @@
 
 #include "Icons.h"
 #include "conversion/TabularGenerator.h"
+#include "platform/Bytes.h"
 #include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
 
 #include <QFontDatabase>
 #include <QIcon>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -17,14 +19,15 @@ constexpr int ClientHeight = 415;
 constexpr int WindowFontPixels = 11;
 constexpr int ToggleFontPixels = 11;
 constexpr int ToggleSize = 25;
+constexpr const char* Version = QUORVEL_VERSION;
 
 const std::vector<std::string> AlignmentItems = {"Linksbündig", "Zentriert", "Rechtsbündig"};
 
 QString FirstFamilyOf(std::initializer_list<const char*> Families) {
     const QStringList Installed = QFontDatabase::families();
     for (const char* Family : Families)
-        if (Installed.contains(QString::fromUtf8(Family), Qt::CaseInsensitive))
-            return QString::fromUtf8(Family);
+        if (Installed.contains(FromBytes(Family), Qt::CaseInsensitive))
+            return FromBytes(Family);
     return {};
 }
 
@@ -53,8 +56,8 @@ void SetPreview(const TSpeedButton* Toggle, TShape* Line) {
 
 } // namespace
 
-TForm1::TForm1() {
-    SetCaption("Quorvel 1.1");
+TForm1::TForm1(std::string SettingsPath) : SettingsPath(std::move(SettingsPath)) {
+    SetCaption(std::string("Quorvel ") + Version);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -101,11 +104,14 @@ void TForm1::BuildConvertButton() {
     SpeedButton1->SetCaption("Zwischenablage konvertieren");
     SpeedButton1->SetGlyph(QPixmap(GearGlyphXpm));
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
-    Label5 = new TLabel(this, 296, 392, "Quorvel 1.1 für LaTeX");
+    Label5 = new TLabel(this, 296, 392, std::string("Quorvel ") + Version + " für LaTeX");
 }
 
 void TForm1::BuildAlignmentGroups() {
-    RadioGroup1 = new TRadioGroup(this, 16, 152, 129, 97, "Tabelleninhalt", AlignmentItems, 1);
+    RadioGroup1 =
+        new TRadioGroup(this, 16, 152, 129, 97, "Tabelleninhalt", AlignmentItems, aiCenter);
+    RadioGroup2 =
+        new TRadioGroup(this, 152, 152, 129, 97, "Tabellenausrichtung", AlignmentItems, aiCenter);
 }
 
 void TForm1::BuildBorderSelector() {
@@ -127,20 +133,23 @@ void TForm1::BuildBorderSelector() {
     Label12 = new TLabel(GroupBox2, 40, 112, "...");
     Label13 = new TLabel(GroupBox2, 104, 112, "...");
 
+    // Each toggle is alone in its group, so every group number is unique;
+    // the horizontal ones run 7 down to 4 from the top, as designed.
     struct TToggle {
         TSpeedButton*& Button;
+        int Number; // n of SpeedButtonn
         int Left, Top, Group;
         bool Horizontal;
         void (TForm1::*Handler)();
     };
     const TToggle Toggles[] = {
-        {SpeedButton2, 12, 136, 1, false, &TForm1::SpeedButton2Click},
-        {SpeedButton3, 84, 136, 2, false, &TForm1::SpeedButton3Click},
-        {SpeedButton4, 139, 136, 3, false, &TForm1::SpeedButton4Click},
-        {SpeedButton5, 168, 16, 7, true, &TForm1::SpeedButton5Click},
-        {SpeedButton6, 168, 40, 6, true, &TForm1::SpeedButton6Click},
-        {SpeedButton7, 168, 78, 5, true, &TForm1::SpeedButton7Click},
-        {SpeedButton8, 168, 112, 4, true, &TForm1::SpeedButton8Click},
+        {SpeedButton2, 2, 12, 136, 1, false, &TForm1::SpeedButton2Click},
+        {SpeedButton3, 3, 84, 136, 2, false, &TForm1::SpeedButton3Click},
+        {SpeedButton4, 4, 139, 136, 3, false, &TForm1::SpeedButton4Click},
+        {SpeedButton5, 5, 168, 16, 7, true, &TForm1::SpeedButton5Click},
+        {SpeedButton6, 6, 168, 40, 6, true, &TForm1::SpeedButton6Click},
+        {SpeedButton7, 7, 168, 78, 5, true, &TForm1::SpeedButton7Click},
+        {SpeedButton8, 8, 168, 112, 4, true, &TForm1::SpeedButton8Click},
     };
     for (const TToggle& T : Toggles) {
         T.Button = new TSpeedButton(GroupBox2, T.Left, T.Top, ToggleSize, ToggleSize);
@@ -153,10 +162,8 @@ void TForm1::BuildBorderSelector() {
             T.Button->SetCaption("|");
         }
         T.Button->OnClick = [this, Handler = T.Handler] { (this->*Handler)(); };
+        ToggleNumbered[static_cast<std::size_t>(T.Number)] = T.Button;
     }
-
-    RadioGroup2 =
-        new TRadioGroup(this, 152, 152, 129, 97, "Tabellenausrichtung", AlignmentItems, 1);
 }
 
 void TForm1::BuildCaptionGroup() {
@@ -189,11 +196,20 @@ void TForm1::SetTabOrder() {
         setTabOrder(Order[I - 1], Order[I]);
 }
 
-TSpeedButton* TForm1::RuleToggle(int Index) const {
-    TSpeedButton* const Toggles[Settings::RuleCount] = {SpeedButton2, SpeedButton3, SpeedButton4,
-                                                        SpeedButton5, SpeedButton6, SpeedButton7,
-                                                        SpeedButton8};
-    return Toggles[Index];
+TSpeedButton* TForm1::RuleToggle(std::size_t Index) const {
+    return ToggleNumbered[static_cast<std::size_t>(Settings::Rules[Index].Toggle)];
+}
+
+TTableOptions TForm1::GatherOptions() const {
+    TTableOptions Options;
+    Options.ColumnAlignment = RadioGroup1->ItemIndex();
+    Options.TableAlignment = RadioGroup2->ItemIndex();
+    for (std::size_t I = 0; I < Settings::RuleCount; ++I)
+        Options.*Settings::Rules[I].Field = RuleToggle(I)->Down();
+    Options.CaptionEnabled = CheckBox1->isChecked();
+    Options.CaptionText = Edit1->Text();
+    Options.CaptionPlacement = RadioButton2->isChecked() ? cpAbove : cpBelow;
+    return Options;
 }
 
 void TForm1::SpeedButton1Click() {
@@ -201,14 +217,7 @@ void TForm1::SpeedButton1Click() {
     Memo2->Clear();
     Memo1->PasteFromClipboard();
 
-    TTableOptions Options;
-    Options.ColumnAlignment = RadioGroup1->ItemIndex();
-    Options.TableAlignment = RadioGroup2->ItemIndex();
-    for (int I = 0; I < Settings::RuleCount; ++I)
-        *RuleFieldOf(Options, I) = RuleToggle(I)->Down();
-    Options.CaptionEnabled = CheckBox1->isChecked();
-    Options.CaptionText = Edit1->Text();
-    Options.CaptionPlacement = RadioButton2->isChecked() ? cpAbove : cpBelow;
+    const TTableOptions Options = GatherOptions();
 
     // Each line goes to the output buffer as soon as it is made.
     ConvertTable(Memo1->Text(), Options, [this](std::string_view Line) { Memo2->Add(Line); });
@@ -233,6 +242,7 @@ void TForm1::SpeedButton6Click() {
     SetPreview(SpeedButton6, Shape5);
 }
 
+// One toggle for all inner row rules, so it drives both inner lines.
 void TForm1::SpeedButton7Click() {
     SetPreview(SpeedButton7, Shape6);
     SetPreview(SpeedButton7, Shape7);
@@ -243,15 +253,16 @@ void TForm1::SpeedButton8Click() {
 }
 
 void TForm1::FormShow() {
-    IniFile = std::make_unique<TIniFile>(SettingsFilePath());
-    RadioGroup1->SetItemIndex(IniFile->ReadInteger(Settings::TableSection, Settings::ContentKey,
-                                                   Settings::ContentDefault));
-    RadioGroup2->SetItemIndex(IniFile->ReadInteger(Settings::TableSection, Settings::PlacementKey,
-                                                   Settings::PlacementDefault));
-    for (int I = 0; I < Settings::RuleCount; ++I)
-        RuleToggle(I)->SetDown(IniFile->ReadBool(Settings::BorderSection, Settings::RuleKeys[I],
-                                                 Settings::RuleDefaults[I]));
-    for (int I = 0; I < Settings::RuleCount; ++I)
+    IniFile = std::make_unique<TIniFile>(SettingsPath);
+    TTableOptions Stored;
+    ReadStoredOptions(*IniFile, Stored);
+    RadioGroup1->SetItemIndex(Stored.ColumnAlignment);
+    RadioGroup2->SetItemIndex(Stored.TableAlignment);
+    for (std::size_t I = 0; I < Settings::RuleCount; ++I)
+        RuleToggle(I)->SetDown(Stored.*Settings::Rules[I].Field);
+    // Setting a toggle runs no handler; these runs bring the preview lines
+    // up to date with the loaded states.
+    for (std::size_t I = 0; I < Settings::RuleCount; ++I)
         RuleToggle(I)->Click();
 }
 
@@ -262,10 +273,7 @@ void TForm1::FormClose() {
         return;
     // Another copy closing at the same moment cannot interleave its keys.
     const TProfileWriteLock WholeSave(IniFile->FileName());
-    IniFile->WriteInteger(Settings::TableSection, Settings::ContentKey, RadioGroup1->ItemIndex());
-    IniFile->WriteInteger(Settings::TableSection, Settings::PlacementKey, RadioGroup2->ItemIndex());
-    for (int I = 0; I < Settings::RuleCount; ++I)
-        IniFile->WriteBool(Settings::BorderSection, Settings::RuleKeys[I], RuleToggle(I)->Down());
+    WriteStoredOptions(*IniFile, GatherOptions());
 }
 
 void TForm1::CheckBox1Click() {

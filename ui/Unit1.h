@@ -15,11 +15,18 @@
 #include "platform/Memo.h"
 #include "platform/StdCtrls.h"
 
+#include "conversion/TableOptions.h"
+
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <string>
 
 class TForm1 : public TForm {
 public:
-    TForm1();
+    // SettingsPath: the settings file that the first showing loads and each
+    // close saves; the program passes the one beside itself.
+    explicit TForm1(std::string SettingsPath);
 
     TMemo* Memo1;
     TMemo* Memo2;
@@ -76,7 +83,10 @@ public:
     void CheckBox1Click();
 
     // The seven rule toggles, SpeedButton2 to SpeedButton8.
-    TSpeedButton* RuleToggle(int Index) const;
+    // The toggle of Settings::Rules[Index].
+    TSpeedButton* RuleToggle(std::size_t Index) const;
+    // The options as the controls show them now.
+    TTableOptions GatherOptions() const;
 
 private:
     void BuildBuffers();
@@ -87,8 +97,10 @@ private:
     void BuildCaptionGroup();
     void SetTabOrder();
 
+    const std::string SettingsPath;
     // Created by the first showing and kept to the end of the process.
     std::unique_ptr<TIniFile> IniFile;
+    std::array<TSpeedButton*, 9> ToggleNumbered{}; // SpeedButtonn at n
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,214 @@
+// The table of conversion cases that runs through the library and, where
+// the filter's options can say the same, through the filter as a process.
+// Expected lines come from the generator's worked examples and rules.
+#pragma once
+
+#include "conversion/TabularGenerator.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using TLines = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
+
+inline TTableOptions FirstStart() {
+    return TTableOptions();
+}
+
+inline TTableOptions AllRulesCaptionAbove() {
+    TTableOptions O;
+    O.CaptionEnabled = true;
+    O.CaptionPlacement = cpAbove;
+    O.CaptionText = "Messwerte";
+    O.LeftRule = O.RightRule = O.TopRule = O.BottomRule = true;
+    return O;
+}
+inline const TArgs AllRulesCaptionAboveArgs = {"--caption=Messwerte", "--caption-above",
+                                               "--rules=left,inner,right,top,header,bottom"};
+
+// No environment, no rules.
+inline TTableOptions Plain() {
+    TTableOptions O;
+    O.TableAlignment = aiLeft;
+    O.InnerColumnRules = O.HeaderRule = false;
+    return O;
+}
+inline TArgs PlainArgs(TArgs More = {}) {
+    TArgs Args = {"--placement=left", "--rules="};
+    Args.insert(Args.end(), More.begin(), More.end());
+    return Args;
+}
+
+template <typename F> TTableOptions With(TTableOptions O, F Change) {
+    Change(O);
+    return O;
+}
+
+struct TCase {
+    const char* Name;
+    std::string Text;
+    TTableOptions Options;
+    TLines Expected;
+    // The same options for quorvel-convert; none where it has no way to say them.
+    std::optional<TArgs> FilterArgs;
+};
+
+inline void PrintTo(const TCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+inline const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+
+inline const TCase Cases[] = {
+    // The two worked examples of the generator's description.
+    {"WorkedExample",
+     Worked,
+     FirstStart(),
+     {"\\begin{center}", "\\begin{tabular}[h]{c|c|c}", "  Name & Wert & Einheit\\\\\\hline",
+      "  A & 5\\% & m\\\\", "\\end{tabular}", "\\end{center}"},
+     TArgs{}},
+    {"WorkedExampleCaptionAllRules",
+     Worked,
+     AllRulesCaptionAbove(),
+     {"\\begin{table}[h]", "\\begin{center}", "\\caption{Messwerte}",
+      "\\begin{tabular}[h]{|c|c|c|}", "  \\hline", "  Name & Wert & Einheit\\\\\\hline",
+      "  A & 5\\% & m\\\\\\hline", "\\end{tabular}", "\\end{center}", "\\end{table}"},
+     AllRulesCaptionAboveArgs},
+    {"CaptionBelowFlushRight",
+     "x\n",
+     With(FirstStart(),
+          [](TTableOptions& O) {
+              O.CaptionEnabled = true;
+              O.CaptionText = "T & $x$ %";
+              O.TableAlignment = aiRight;
+          }),
+     {"\\begin{table}[h]", "\\begin{flushright}", "\\begin{tabular}[h]{c}", "  x\\\\\\hline",
+      "\\end{tabular}", "\\caption{T & $x$ %}", "\\end{flushright}", "\\end{table}"},
+     TArgs{"--caption=T & $x$ %", "--placement=right"}},
+    {"CaptionTextIgnoredWhenDisabled",
+     "x\n",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.CaptionText = "unused";
+              O.CaptionPlacement = cpAbove;
+          }),
+     {"\\begin{tabular}[h]{c}", "  x\\\\", "\\end{tabular}"},
+     PlainArgs({"--caption-above"})},
+    {"EmptyText",
+     "",
+     FirstStart(),
+     {"\\begin{center}", "\\begin{tabular}[h]{c}", "\\end{tabular}", "\\end{center}"},
+     TArgs{}},
+    {"TopRuleWithoutRows",
+     "",
+     With(Plain(), [](TTableOptions& O) { O.TopRule = true; }),
+     {"\\begin{tabular}[h]{c}", "  \\hline", "\\end{tabular}"},
+     PlainArgs({"--rules=top"})},
+    {"InnerColumnRulesOneColumn",
+     "a\r\nb\r\n",
+     With(Plain(), [](TTableOptions& O) { O.InnerColumnRules = true; }),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"},
+     PlainArgs({"--rules=inner"})},
+    {"OneRowHeaderAndBottom",
+     "a\tb",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.HeaderRule = O.BottomRule = true;
+              O.ColumnAlignment = aiLeft;
+          }),
+     {"\\begin{tabular}[h]{ll}", "  a & b\\\\\\hline\\hline", "\\end{tabular}"},
+     PlainArgs({"--rules=header,bottom", "--content=left"})},
+    {"InnerRowsTwoRows",
+     "a\r\nb\r\n",
+     With(Plain(), [](TTableOptions& O) { O.InnerRowRules = true; }),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"},
+     PlainArgs({"--rules=rows"})},
+    {"InnerRowsFourRows",
+     "a\r\nb\r\nc\r\nd\r\n",
+     With(Plain(), [](TTableOptions& O) { O.InnerRowRules = true; }),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\\\hline", "  c\\\\\\hline", "  d\\\\",
+      "\\end{tabular}"},
+     PlainArgs({"--rules=rows"})},
+    {"AlignmentNoneKeepsBars",
+     "a\tb\tc\r\n",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.ColumnAlignment = aiNone;
+              O.InnerColumnRules = true;
+          }),
+     {"\\begin{tabular}[h]{||}", "  a & b & c\\\\", "\\end{tabular}"},
+     std::nullopt},
+    {"RightAlignedWithOuterBars",
+     "a\tb\r\n",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.ColumnAlignment = aiRight;
+              O.LeftRule = O.RightRule = true;
+          }),
+     {"\\begin{tabular}[h]{|rr|}", "  a & b\\\\", "\\end{tabular}"},
+     PlainArgs({"--content=right", "--rules=left,right"})},
+    {"PercentAfterBackslashAndDoubled",
+     "\\%\t%%\r\n",
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", "  \\\\% & \\%\\%\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"OtherSpecialsPassThrough",
+     "&$_{}^~#\\\r\n",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  &$_{}^~#\\\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"NeighbouringTabs",
+     "a\t\tb\r\n",
+     Plain(),
+     {"\\begin{tabular}[h]{ccc}", "  a &  & b\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"EmptyLastRowGetsLastRules",
+     "a\r\n\r\n",
+     With(Plain(), [](TTableOptions& O) { O.BottomRule = true; }),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\\\hline", "\\end{tabular}"},
+     PlainArgs({"--rules=bottom"})},
+    {"EmptyFirstRowDecidesColumns",
+     "\r\na\tb\r\n",
+     With(Plain(), [](TTableOptions& O) { O.HeaderRule = true; }),
+     {"\\begin{tabular}[h]{c}", "  \\\\\\hline", "  a & b\\\\", "\\end{tabular}"},
+     PlainArgs({"--rules=header"})},
+    {"RaggedRowsKeepTheirCells",
+     "a\tb\r\nc\r\nd\te\tf\r\n",
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", "  a & b\\\\", "  c\\\\", "  d & e & f\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"NoFinalBreak",
+     "a\r\nb",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    // Row ends: CR LF, a lone LF and a lone CR each end one row.
+    {"LoneLineFeeds",
+     "a\tb\nc\td\n",
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", "  a & b\\\\", "  c & d\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"LoneCarriageReturns",
+     "a\rb\r",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  b\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"MixedBreaksAndEmptyRows",
+     "a\r\rb\n\r\nc\n\r",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\", "  b\\\\", "  \\\\", "  c\\\\", "  \\\\",
+      "\\end{tabular}"},
+     PlainArgs()},
+    {"LoneBreakOnly",
+     "\n",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  \\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"BytesPassThrough",
+     std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\xFF & \x80\\\\", 12), "\\end{tabular}"},
+     PlainArgs()},
+};
