@@ -32,6 +32,7 @@ enum TOptionCode {
     ocContent = 256,
     ocPlacement,
     ocRules,
+    ocEscape,
     ocCaption,
     ocCaptionAbove,
     ocSettings,
@@ -43,6 +44,7 @@ const option LongOptions[] = {
     {"content", required_argument, nullptr, ocContent},
     {"placement", required_argument, nullptr, ocPlacement},
     {"rules", required_argument, nullptr, ocRules},
+    {"escape", required_argument, nullptr, ocEscape},
     {"caption", required_argument, nullptr, ocCaption},
     {"caption-above", no_argument, nullptr, ocCaptionAbove},
     {"settings", required_argument, nullptr, ocSettings},
@@ -56,6 +58,7 @@ struct TCommandLine {
     std::optional<int> ColumnAlignment;
     std::optional<int> TableAlignment;
     std::optional<std::vector<bool TTableOptions::*>> Rules; // the rules that are on
+    std::optional<TEscapeMode> Escape;
     std::optional<std::string> Caption;
     bool CaptionAbove = false;
     std::optional<std::string> SettingsFile;
@@ -82,6 +85,14 @@ int ParseAlignment(const char* Option, std::string_view Value) {
         return aiRight;
     UsageError(std::string("invalid value '") + std::string(Value) + "' for --" + Option +
                " (expected left, center or right)");
+}
+
+TEscapeMode ParseEscape(std::string_view Value) {
+    for (const Settings::TEscapeName& Name : Settings::EscapeNames)
+        if (Value == Name.Name)
+            return Name.Mode;
+    UsageError("invalid value '" + std::string(Value) +
+               "' for --escape (expected markup, text or percent)");
 }
 
 std::string RuleNames(const char* Separator) {
@@ -118,11 +129,15 @@ std::string HelpText() {
            "                                 --rules= for none (default " +
            DefaultRules() +
            ")\n"
+           "  --escape=markup|text|percent   markup: keep the cells' LaTeX markup, escape what\n"
+           "                                 can never compile; text: every character as\n"
+           "                                 typed; percent: only %, as earlier versions\n"
+           "                                 (default markup)\n"
            "  --caption=TEXT                 put the table in a float with this caption\n"
            "  --caption-above                caption above the tabular (default below)\n"
-           "  --settings=FILE                take the two alignments and seven rules from\n"
-           "                                 FILE, the window's settings file; options on\n"
-           "                                 the command line win\n"
+           "  --settings=FILE                take the two alignments, seven rules and the\n"
+           "                                 escape mode from FILE, the window's settings\n"
+           "                                 file; options on the command line win\n"
            "  --crlf                         end every output line with CR LF (default LF)\n"
            "  -h, --help                     display this help and exit\n"
            "      --version                  output version information and exit\n"
@@ -163,6 +178,9 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
             break;
         case ocRules:
             Line.Rules = ParseRules(optarg);
+            break;
+        case ocEscape:
+            Line.Escape = ParseEscape(optarg);
             break;
         case ocCaption:
             Line.Caption = optarg;
@@ -216,6 +234,8 @@ TTableOptions OptionsOf(const TCommandLine& Line) {
         for (bool TTableOptions::*Field : *Line.Rules)
             Options.*Field = true;
     }
+    if (Line.Escape)
+        Options.Escape = *Line.Escape;
     if (Line.Caption) {
         Options.CaptionEnabled = true;
         Options.CaptionText = *Line.Caption;

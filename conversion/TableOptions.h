@@ -7,6 +7,13 @@
 
 enum TCaptionPlacement { cpBelow, cpAbove };
 
+// How a cell's text (and the caption's) reaches the LaTeX source.
+// emMarkup keeps the cell's own markup ("$x_1$", "\textbf{a}", "\%") and
+// escapes only what can never compile; emText shows every byte as itself on
+// the page; emPercent escapes "%" only and leaves the caption raw, the output
+// of earlier versions.
+enum TEscapeMode { emMarkup, emText, emPercent };
+
 // Item indexes of the two alignment radio groups, whose items are
 // "Linksbündig", "Zentriert" and "Rechtsbündig"; aiNone is no item checked.
 // They stay plain ints because a settings file may hold any of them.
@@ -31,4 +38,5 @@ struct TTableOptions {
     bool CaptionEnabled = false;
     std::string CaptionText;
     TCaptionPlacement CaptionPlacement = cpBelow;
+    TEscapeMode Escape = emMarkup;
 };

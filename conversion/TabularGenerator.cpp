@@ -27,11 +27,151 @@ std::string_view AlignmentLetter(int ColumnAlignment) {
     }
 }
 
-std::string CaptionLine(const TTableOptions& Options) {
-    return "\\caption{" + Options.CaptionText + "}";
+constexpr std::string_view TextBackslash = "\\textbackslash{}";
+constexpr std::string_view TextCircumflex = "\\textasciicircum{}";
+constexpr std::string_view TextTilde = "\\textasciitilde{}";
+
+// The most bytes that one input byte becomes in any mode.
+constexpr std::size_t MaxExpansion = TextCircumflex.size();
+
+inline char* Put(char* Out, std::string_view Text) {
+    std::memcpy(Out, Text.data(), Text.size());
+    return Out + Text.size();
 }
 
-// Bytes that end a run of plain cell text.
+inline char* PutEscaped(char* Out, char C) {
+    Out[0] = '\\';
+    Out[1] = C;
+    return Out + 2;
+}
+
+bool EndsCell(char C) {
+    return C == '\t' || C == '\r' || C == '\n';
+}
+
+// Text mode: what each byte becomes; empty for the byte itself.
+struct TTextEscapes {
+    std::string_view For[256] = {};
+    constexpr TTextEscapes() {
+        For[static_cast<unsigned char>('\\')] = TextBackslash;
+        For[static_cast<unsigned char>('{')] = "\\{";
+        For[static_cast<unsigned char>('}')] = "\\}";
+        For[static_cast<unsigned char>('$')] = "\\$";
+        For[static_cast<unsigned char>('&')] = "\\&";
+        For[static_cast<unsigned char>('#')] = "\\#";
+        For[static_cast<unsigned char>('%')] = "\\%";
+        For[static_cast<unsigned char>('_')] = "\\_";
+        For[static_cast<unsigned char>('^')] = TextCircumflex;
+        For[static_cast<unsigned char>('~')] = TextTilde;
+    }
+};
+constexpr TTextEscapes TextEscapes;
+
+char* PutText(char* Out, std::string_view Cell) {
+    for (const char C : Cell) {
+        const std::string_view Escape = TextEscapes.For[static_cast<unsigned char>(C)];
+        if (Escape.empty())
+            *Out++ = C;
+        else
+            Out = Put(Out, Escape);
+    }
+    return Out;
+}
+
+// Markup mode on a whole cell. The first pass pairs dollars and braces, so
+// that the second knows which of them stay markup.
+char* PutMarkup(char* Out, std::string_view Cell) {
+    const std::size_t Size = Cell.size();
+    std::vector<bool> Unpaired(Size);
+    std::vector<std::size_t> Open;
+    std::size_t Dollars = 0, LastDollar = 0;
+    for (std::size_t I = 0; I < Size; ++I) {
+        switch (Cell[I]) {
+        case '\\':
+            ++I; // a backslash pair is kept whole
+            break;
+        case '$':
+            ++Dollars;
+            LastDollar = I;
+            break;
+        case '{':
+            Open.push_back(I);
+            break;
+        case '}':
+            if (Open.empty())
+                Unpaired[I] = true;
+            else
+                Open.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    for (const std::size_t I : Open)
+        Unpaired[I] = true;
+    if (Dollars % 2 != 0)
+        Unpaired[LastDollar] = true;
+
+    bool InMath = false;
+    for (std::size_t I = 0; I < Size; ++I) {
+        const char C = Cell[I];
+        switch (C) {
+        case '\\':
+            if (I + 1 == Size) {
+                Out = Put(Out, TextBackslash);
+            } else {
+                *Out++ = C;
+                *Out++ = Cell[++I];
+            }
+            break;
+        case '%':
+        case '&':
+        case '#':
+            Out = PutEscaped(Out, C);
+            break;
+        case '$':
+            if (Unpaired[I]) {
+                Out = PutEscaped(Out, C);
+            } else {
+                *Out++ = C;
+                InMath = !InMath;
+            }
+            break;
+        case '_':
+            if (InMath)
+                *Out++ = C;
+            else
+                Out = PutEscaped(Out, C);
+            break;
+        case '^':
+            if (InMath)
+                *Out++ = C;
+            else
+                Out = Put(Out, TextCircumflex);
+            break;
+        case '{':
+        case '}':
+            if (Unpaired[I])
+                Out = PutEscaped(Out, C);
+            else
+                *Out++ = C;
+            break;
+        default:
+            *Out++ = C;
+        }
+    }
+    return Out;
+}
+
+std::string CaptionLine(const TTableOptions& Options) {
+    if (Options.Escape == emPercent)
+        return "\\caption{" + Options.CaptionText + "}";
+    std::string Line = "\\caption{";
+    AppendEscaped(Options.CaptionText, Options.Escape, Line);
+    return Line + "}";
+}
+
+// Bytes that end a run of plain cell text in percent mode.
 struct TSpecialBytes {
     bool Is[256] = {};
     constexpr TSpecialBytes() {
@@ -40,6 +180,33 @@ struct TSpecialBytes {
     }
 };
 constexpr TSpecialBytes Special;
+
+// Bytes that end a run of plain cell text in the other modes: a superset of
+// the specials of both, so that one test serves them (the bytes from TAB to
+// CR, "#" to "&", "\\" to "_", "{" to "~").
+struct TCandidateBytes {
+    bool Is[256] = {};
+    constexpr TCandidateBytes() {
+        for (const char* Range : {"\t\r", "#&", "\\_", "{~"})
+            for (int C = Range[0]; C <= Range[1]; ++C)
+                Is[C] = true;
+    }
+};
+constexpr TCandidateBytes Candidate;
+
+#if defined(__SSE2__)
+// The candidates among sixteen bytes as a bit mask.
+inline unsigned CandidateMask(__m128i V) {
+    const auto InRange = [V](char First, char Last) {
+        const __m128i Offset = _mm_sub_epi8(V, _mm_set1_epi8(First));
+        const __m128i Over = _mm_subs_epu8(Offset, _mm_set1_epi8(static_cast<char>(Last - First)));
+        return _mm_cmpeq_epi8(Over, _mm_setzero_si128());
+    };
+    const __m128i Mask = _mm_or_si128(_mm_or_si128(InRange('\t', '\r'), InRange('#', '&')),
+                                      _mm_or_si128(InRange('\\', '_'), InRange('{', '~')));
+    return static_cast<unsigned>(_mm_movemask_epi8(Mask));
+}
+#endif
 
 // Out needs this many bytes of room past what CopyCells writes.
 constexpr std::size_t CopySlack = 16;
@@ -108,6 +275,26 @@ inline void CopyCells(const char*& P, const char* End, char*& Out, std::size_t& 
 
 } // namespace
 
+void AppendEscaped(std::string_view Cell, TEscapeMode Mode, std::string& Out) {
+    const std::size_t Old = Out.size();
+    Out.resize(Old + MaxExpansion * Cell.size());
+    char* const Begin = Out.data() + Old;
+    char* End = Begin;
+    switch (Mode) {
+    case emMarkup:
+        End = PutMarkup(Begin, Cell);
+        break;
+    case emText:
+        End = PutText(Begin, Cell);
+        break;
+    case emPercent:
+        for (const char C : Cell)
+            End = C == '%' ? PutEscaped(End, C) : (*End = C, End + 1);
+        break;
+    }
+    Out.resize(static_cast<std::size_t>(End - Out.data()));
+}
+
 char* TLineBuffer::Reserve(std::size_t Extra) {
     if (Capacity - Size < Extra) {
         const std::size_t NewCapacity = std::max(Size + Extra, 2 * Capacity);
@@ -152,11 +339,15 @@ void TTabularWriter::Feed(std::string_view Block) {
             ++P;
     }
     while (P != End) {
-        // Room for the rest of the block with every byte tripled (a TAB
-        // becomes " & "), so the copy needs no bounds checks.
-        char* Out = Current.Reserve(3 * static_cast<std::size_t>(End - P) + CopySlack);
-        CopyCells(P, End, Out, CurrentTabs);
-        Current.SetEnd(Out);
+        // Room for the rest of the block with every byte at its largest (a
+        // TAB becomes " & "), so the copy needs no bounds checks.
+        if (Options.Escape == emPercent) {
+            char* Out = Current.Reserve(3 * static_cast<std::size_t>(End - P) + CopySlack);
+            CopyCells(P, End, Out, CurrentTabs);
+            Current.SetEnd(Out);
+        } else {
+            CopyEscaped(P, End);
+        }
         if (P == End)
             break;
         const char C = *P++;
@@ -170,7 +361,120 @@ void TTabularWriter::Feed(std::string_view Block) {
     }
 }
 
+void TTabularWriter::CopyEscaped(const char*& P, const char* const End) {
+    // One byte more than the block: a backslash left from the last one.
+    char* Out = Current.Reserve(MaxExpansion * (static_cast<std::size_t>(End - P) + 1) + CopySlack);
+    if (PendingBackslash) {
+        // The backslash ended the last block: the pair is kept, unless the
+        // cell ends here.
+        PendingBackslash = false;
+        if (EndsCell(*P)) {
+            Out = Put(Out, TextBackslash);
+        } else {
+            Out = PutEscaped(Out, *P);
+            ++P;
+        }
+    }
+    for (;;) {
+        if (InSlowCell) {
+            // The rest of the cell waits for its end, which decides how its
+            // dollars and braces pair up.
+            const char* Stop = P;
+            while (Stop != End && !EndsCell(*Stop))
+                ++Stop;
+            SlowCell.append(P, Stop);
+            P = Stop;
+            if (P == End)
+                break;
+        }
+#if defined(__SSE2__)
+        while (End - P >= 16) {
+            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), V);
+            const unsigned Mask = CandidateMask(V);
+            const unsigned Plain = Mask != 0 ? static_cast<unsigned>(__builtin_ctz(Mask)) : 16;
+            P += Plain;
+            Out += Plain;
+            if (Plain < 16)
+                break;
+        }
+#endif
+        while (P != End && !Candidate.Is[static_cast<unsigned char>(*P)])
+            *Out++ = *P++;
+        if (P == End)
+            break;
+        const char C = *P;
+        if (C == '\r' || C == '\n')
+            break;
+        if (C == '\t') {
+            if (InSlowCell) {
+                Current.SetEnd(Out);
+                FinishCell();
+                Out = Current.Reserve(MaxExpansion * static_cast<std::size_t>(End - P) + CopySlack);
+            }
+            Out = Put(Out, " & ");
+            ++CurrentTabs;
+            ++P;
+            continue;
+        }
+        if (Options.Escape == emText) {
+            const std::string_view Escape = TextEscapes.For[static_cast<unsigned char>(C)];
+            Out = Escape.empty() ? (*Out = C, Out + 1) : Put(Out, Escape);
+            ++P;
+            continue;
+        }
+        switch (C) {
+        case '\\':
+            if (P + 1 == End) {
+                PendingBackslash = true;
+                ++P;
+            } else if (EndsCell(P[1])) {
+                Out = Put(Out, TextBackslash);
+                ++P;
+            } else {
+                Out = PutEscaped(Out, P[1]);
+                P += 2;
+            }
+            break;
+        case '%':
+        case '&':
+        case '#':
+        case '_':
+            Out = PutEscaped(Out, C);
+            ++P;
+            break;
+        case '^':
+            Out = Put(Out, TextCircumflex);
+            ++P;
+            break;
+        case '{':
+        case '}':
+        case '$':
+            InSlowCell = true;
+            break;
+        default:
+            *Out++ = C;
+            ++P;
+        }
+    }
+    Current.SetEnd(Out);
+}
+
+void TTabularWriter::FinishCell() {
+    if (PendingBackslash) {
+        Current.Append(TextBackslash);
+        PendingBackslash = false;
+    }
+    if (InSlowCell) {
+        char* Out = Current.Reserve(MaxExpansion * SlowCell.size());
+        Current.SetEnd(PutMarkup(Out, SlowCell));
+        SlowCell.clear();
+        InSlowCell = false;
+    }
+}
+
 void TTabularWriter::EndRow() {
+    FinishCell();
     if (!HeaderDone)
         EmitHeader(CurrentTabs + 1);
     if (HavePending) {
@@ -185,6 +489,7 @@ void TTabularWriter::EndRow() {
 
 void TTabularWriter::Finish() {
     // A final piece with no break after it is a row; an empty one is not.
+    FinishCell();
     if (Current.Length() > RowIndent.size())
         EndRow();
     if (!HeaderDone)

@@ -44,6 +44,8 @@ public:
     void Finish();
 
 private:
+    void CopyEscaped(const char*& P, const char* End);
+    void FinishCell();
     void EndRow();
     void EmitHeader(std::size_t Columns);
     void EmitPending(bool IsLast);
@@ -59,7 +61,16 @@ private:
     bool HavePending = false;
     bool HeaderDone = false;
     bool AfterCR = false;
+    // Markup mode: a backslash that ended the last block, and the rest of a
+    // cell from its first dollar or brace on, which is escaped at its end.
+    bool PendingBackslash = false;
+    bool InSlowCell = false;
+    std::string SlowCell;
 };
+
+// Appends one cell's text (the bytes between TABs) to Out, escaped as Mode
+// says; the caption goes through the same.
+void AppendEscaped(std::string_view Cell, TEscapeMode Mode, std::string& Out);
 
 // Rows end at CR LF, a lone LF or a lone CR; the empty piece after a final
 // break is no row.

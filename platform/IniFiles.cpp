@@ -75,6 +75,12 @@ int StrToIntDef(std::string_view Text, int Default) {
 
 TIniFile::TIniFile(std::string FileName) : Path(std::move(FileName)) {}
 
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
+                                 std::string_view Default) const {
+    std::string Value = ReadProfileString(Section, Key, Path);
+    return Value.empty() ? std::string(Default) : Value;
+}
+
 int TIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const {
     return StrToIntDef(ReadProfileString(Section, Key, Path), Default);
 }

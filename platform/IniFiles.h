@@ -17,6 +17,8 @@ public:
 
     const std::string& FileName() const { return Path; }
 
+    std::string ReadString(std::string_view Section, std::string_view Key,
+                           std::string_view Default) const;
     int ReadInteger(std::string_view Section, std::string_view Key, int Default) const;
     bool ReadBool(std::string_view Section, std::string_view Key, bool Default) const;
 

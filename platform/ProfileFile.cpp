@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "SysUtils.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -25,19 +27,6 @@ std::string_view Trim(std::string_view S) {
     while (!S.empty() && (IsBlank(S.back()) || S.back() == '\r'))
         S.remove_suffix(1);
     return S;
-}
-
-char LowerAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool SameName(std::string_view A, std::string_view B) {
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t I = 0; I < A.size(); ++I)
-        if (LowerAscii(A[I]) != LowerAscii(B[I]))
-            return false;
-    return true;
 }
 
 // One line of the file, without its terminator.
@@ -97,7 +86,7 @@ TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_v
         if (const auto Name = SectionNameOf(Content)) {
             if (InSection)
                 break;
-            if (SameName(*Name, Section)) {
+            if (SameText(*Name, Section)) {
                 InSection = Place.SectionFound = true;
                 Place.InsertAt = std::min(Line.End + 1, Text.size());
             }
@@ -106,7 +95,7 @@ TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_v
         if (!InSection)
             continue;
         std::string_view LineKey, Value;
-        if (SplitKeyLine(Content, LineKey, Value) && SameName(LineKey, Key)) {
+        if (SplitKeyLine(Content, LineKey, Value) && SameText(LineKey, Key)) {
             Place.KeyLine = Line;
             return Place;
         }

@@ -1,8 +1,10 @@
 #include "StoredOptions.h"
 
 #include "platform/ExePath.h"
+#include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <string_view>
 
 std::string SettingsFilePath() {
     const std::string Exe = ExecutablePath();
@@ -18,6 +20,11 @@ void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options) {
         Ini.ReadInteger(TableSection, PlacementKey, Defaults.TableAlignment), aiNone, aiRight);
     for (const TRule& Rule : Rules)
         Options.*Rule.Field = Ini.ReadBool(BorderSection, Rule.Key, Defaults.*Rule.Field);
+    Options.Escape = Defaults.Escape;
+    const std::string Escape = Ini.ReadString(TableSection, EscapeKey, "");
+    for (const TEscapeName& Name : EscapeNames)
+        if (SameText(Escape, Name.Name))
+            Options.Escape = Name.Mode;
 }
 
 void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options) {

@@ -16,6 +16,20 @@ inline constexpr const char* TableSection = "tabelle";
 inline constexpr const char* BorderSection = "rahmen";
 inline constexpr const char* ContentKey = "inhalt";
 inline constexpr const char* PlacementKey = "ausrichtung";
+// Edited by hand only: read at every start, never written.
+inline constexpr const char* EscapeKey = "maskierung";
+
+// The escape modes by name, in the settings file (any letter case) and in
+// the filter's --escape.
+struct TEscapeName {
+    const char* Name;
+    TEscapeMode Mode;
+};
+inline constexpr TEscapeName EscapeNames[] = {
+    {"markup", emMarkup},
+    {"text", emText},
+    {"percent", emPercent},
+};
 
 // One table rule: its key in BorderSection, its name in the filter's
 // --rules, the number of the window's toggle (SpeedButtonN) and its field.
@@ -42,11 +56,11 @@ inline constexpr std::size_t RuleCount = std::size(Rules);
 // The directory of the executable with its trailing "/", then the file name.
 std::string SettingsFilePath();
 
-// Sets the two alignments and seven rules from Ini; keys that are missing or
-// unreadable get TTableOptions' defaults, item indexes are clamped to
-// aiNone .. aiRight as the window's radio groups clamp them. A missing file
-// reads as an empty one.
+// Sets the two alignments, seven rules and the escape mode from Ini; keys
+// that are missing or unreadable get TTableOptions' defaults, item indexes
+// are clamped to aiNone .. aiRight as the window's radio groups clamp them.
+// A missing file reads as an empty one.
 void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options);
 
-// Writes the nine keys one by one; raises Exception at the first that fails.
+// Writes the nine keys one by one (not the escape mode); raises Exception at the first that fails.
 void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options);

@@ -41,6 +41,12 @@ inline TArgs PlainArgs(TArgs More = {}) {
     return Args;
 }
 
+inline TTableOptions PlainPercent() {
+    TTableOptions O = Plain();
+    O.Escape = emPercent;
+    return O;
+}
+
 template <typename F> TTableOptions With(TTableOptions O, F Change) {
     Change(O);
     return O;
@@ -83,10 +89,36 @@ inline const TCase Cases[] = {
               O.CaptionEnabled = true;
               O.CaptionText = "T & $x$ %";
               O.TableAlignment = aiRight;
+              O.Escape = emPercent;
           }),
      {"\\begin{table}[h]", "\\begin{flushright}", "\\begin{tabular}[h]{c}", "  x\\\\\\hline",
       "\\end{tabular}", "\\caption{T & $x$ %}", "\\end{flushright}", "\\end{table}"},
-     TArgs{"--caption=T & $x$ %", "--placement=right"}},
+     TArgs{"--caption=T & $x$ %", "--placement=right", "--escape=percent"}},
+    // Cells and caption as a user copied them from a spreadsheet (issue:
+    // "R&D" and "x_1" stopped pdflatex; "Anteil in %" ate its own brace).
+    {"MarkupCellsAndCaption",
+     "R&D\tx_1\t5%\r\n$x_1$\t\\textbf{fett}\tPfad\\\r\n",
+     With(FirstStart(),
+          [](TTableOptions& O) {
+              O.CaptionEnabled = true;
+              O.CaptionText = "Anteil in % & mehr";
+          }),
+     {"\\begin{table}[h]", "\\begin{center}", "\\begin{tabular}[h]{c|c|c}",
+      "  R\\&D & x\\_1 & 5\\%\\\\\\hline", "  $x_1$ & \\textbf{fett} & Pfad\\textbackslash{}\\\\",
+      "\\end{tabular}", "\\caption{Anteil in \\% \\& mehr}", "\\end{center}", "\\end{table}"},
+     TArgs{"--caption=Anteil in % & mehr"}},
+    {"TextCellsAndCaption",
+     "$x_1$\t\\~{}\r\n",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.CaptionEnabled = true;
+              O.CaptionText = "#^";
+              O.Escape = emText;
+          }),
+     {"\\begin{table}[h]", "\\begin{tabular}[h]{cc}",
+      "  \\$x\\_1\\$ & \\textbackslash{}\\textasciitilde{}\\{\\}\\\\", "\\end{tabular}",
+      "\\caption{\\#\\textasciicircum{}}", "\\end{table}"},
+     PlainArgs({"--escape=text", "--caption=#^"})},
     {"CaptionTextIgnoredWhenDisabled",
      "x\n",
      With(Plain(),
@@ -149,15 +181,22 @@ inline const TCase Cases[] = {
           }),
      {"\\begin{tabular}[h]{|rr|}", "  a & b\\\\", "\\end{tabular}"},
      PlainArgs({"--content=right", "--rules=left,right"})},
+    // Percent mode: the output of earlier versions, byte for byte.
     {"PercentAfterBackslashAndDoubled",
      "\\%\t%%\r\n",
-     Plain(),
+     PlainPercent(),
      {"\\begin{tabular}[h]{cc}", "  \\\\% & \\%\\%\\\\", "\\end{tabular}"},
-     PlainArgs()},
+     PlainArgs({"--escape=percent"})},
     {"OtherSpecialsPassThrough",
      "&$_{}^~#\\\r\n",
-     Plain(),
+     PlainPercent(),
      {"\\begin{tabular}[h]{c}", "  &$_{}^~#\\\\\\", "\\end{tabular}"},
+     PlainArgs({"--escape=percent"})},
+    // Markup mode: a backslash ending the last cell cannot eat the row end.
+    {"LoneBackslashEndsLastCell",
+     "a\\\tb\\",
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", "  a\\textbackslash{} & b\\textbackslash{}\\\\", "\\end{tabular}"},
      PlainArgs()},
     {"NeighbouringTabs",
      "a\t\tb\r\n",

@@ -46,6 +46,80 @@ TEST_P(ConvertTableCase, EveryTwoCutsGiveSameLines) {
 INSTANTIATE_TEST_SUITE_P(Generator, ConvertTableCase, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TCase>& Info) { return Info.param.Name; });
 
+struct TEscapeCase {
+    const char* Name;
+    TEscapeMode Mode;
+    std::string Cell;
+    std::string Expected;
+};
+
+void PrintTo(const TEscapeCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// The examples of the escaping issue and the edge cases around them.
+const TEscapeCase EscapeCases[] = {
+    {"MarkupAmpersand", emMarkup, "R&D", "R\\&D"},
+    {"MarkupUnderscore", emMarkup, "x_1", "x\\_1"},
+    {"MarkupMathKept", emMarkup, "$x_1$", "$x_1$"},
+    {"MarkupEscapedPercentKept", emMarkup, "5\\%", "5\\%"},
+    {"MarkupLoneDollar", emMarkup, "Preis ($)", "Preis (\\$)"},
+    {"MarkupOpenBrace", emMarkup, "{x", "\\{x"},
+    {"MarkupCaret", emMarkup, "a^2", "a\\textasciicircum{}2"},
+    {"MarkupCommandKept", emMarkup, "\\textbf{fett}", "\\textbf{fett}"},
+    {"MarkupBackslashAtEnd", emMarkup, "Pfad\\", "Pfad\\textbackslash{}"},
+    {"MarkupPathLooksLikeCommand", emMarkup, "C:\\Temp", "C:\\Temp"},
+    {"MarkupHashAndPercent", emMarkup, "#1 100%", "\\#1 100\\%"},
+    {"MarkupNestedBraces", emMarkup, "\\textit{a{b}c}", "\\textit{a{b}c}"},
+    {"MarkupNestedOpenBraces", emMarkup, "{{a}", "\\{{a}"},
+    {"MarkupCloseBraceFirst", emMarkup, "}a{", "\\}a\\{"},
+    {"MarkupEmptyMath", emMarkup, "$$", "$$"},
+    {"MarkupThreeDollars", emMarkup, "$a$ b_c $", "$a$ b\\_c \\$"},
+    {"MarkupLastDollarOpensNothing", emMarkup, "$a$ $b_2", "$a$ \\$b\\_2"},
+    {"MarkupDollarInBraces", emMarkup, "{$}", "{\\$}"},
+    {"MarkupMathWithBraces", emMarkup, "$a^{2}$", "$a^{2}$"},
+    {"MarkupEscapedDollarIsNoMath", emMarkup, "\\$5 x_1 $", "\\$5 x\\_1 \\$"},
+    {"MarkupEscapedBracesAreNoBraces", emMarkup, "\\{a}", "\\{a\\}"},
+    {"MarkupLineBreakKept", emMarkup, "a\\\\b", "a\\\\b"},
+    {"MarkupDoubleBackslashAtEnd", emMarkup, "a\\\\", "a\\\\"},
+    {"MarkupTildeKept", emMarkup, "a~b", "a~b"},
+    {"MarkupUtf8BesideSpecials", emMarkup, "\xC3\xA4&\xE2\x82\xAC_", "\xC3\xA4\\&\xE2\x82\xAC\\_"},
+    {"MarkupBackslashBeforeUtf8", emMarkup, "\\\xC3\xA4", "\\\xC3\xA4"},
+    {"TextEverySpecial", emText, "\\{}$&#%_^~",
+     "\\textbackslash{}\\{\\}\\$\\&\\#\\%\\_\\textasciicircum{}\\textasciitilde{}"},
+    {"TextMathIsText", emText, "$x_1$", "\\$x\\_1\\$"},
+    {"TextPath", emText, "C:\\Temp", "C:\\textbackslash{}Temp"},
+    {"TextUtf8Unchanged", emText, "Ma\xC3\x9F", "Ma\xC3\x9F"},
+    {"PercentOnlyPercent", emPercent, "\\%&_$", "\\\\%&_$"},
+};
+
+class EscapeCase : public testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(EscapeCase, CellAndCaption) {
+    const TEscapeCase& C = GetParam();
+    std::string Out;
+    AppendEscaped(C.Cell, C.Mode, Out);
+    EXPECT_EQ(Out, C.Expected);
+
+    // The same cell in a one-row table, in blocks of one byte, and as the
+    // caption (raw in percent mode).
+    TTableOptions O = Plain();
+    O.Escape = C.Mode;
+    O.CaptionEnabled = true;
+    O.CaptionText = C.Cell;
+    TLines Lines;
+    TTabularWriter Writer(O, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+    for (const char Byte : C.Cell)
+        Writer.Feed(std::string_view(&Byte, 1));
+    Writer.Finish();
+    ASSERT_EQ(Lines.size(), 6u);
+    EXPECT_EQ(Lines[2], "  " + C.Expected + "\\\\");
+    EXPECT_EQ(Lines[4], "\\caption{" + (C.Mode == emPercent ? C.Cell : C.Expected) + "}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Escape, EscapeCase, testing::ValuesIn(EscapeCases),
+                         [](const testing::TestParamInfo<TEscapeCase>& I) { return I.param.Name; });
+
 // Rows are never cut: a row far longer than any buffer keeps every cell and
 // the column count comes from the whole first row.
 TEST(Generator, LongRowIsKeptWhole) {
@@ -101,7 +175,7 @@ TEST(GeneratorProperties, RowsPercentsAndBytesAccountedFor) {
     std::mt19937 Random(11);
     for (int Round = 0; Round < 300; ++Round) {
         const std::string Text = RandomTable(Random, Round % 80);
-        const TLines Lines = ConvertTable(Text, Plain());
+        const TLines Lines = ConvertTable(Text, PlainPercent());
         const std::size_t Rows = RowCount(Text);
         ASSERT_EQ(Lines.size(), Rows + 2) << testing::PrintToString(Text);
 

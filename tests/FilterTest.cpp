@@ -113,6 +113,7 @@ const TErrorCase ErrorCases[] = {
     {"BadContent", {"--content=middle"}, 2, "'middle' for --content"},
     {"BadPlacement", {"--placement="}, 2, "--placement"},
     {"UnknownRule", {"--rules=left,diagonal"}, 2, "'diagonal'"},
+    {"BadEscape", {"--escape=Markup"}, 2, "'Markup' for --escape"},
     {"UnknownLongOption", {"--colour"}, 2, "'--colour'"},
     {"UnknownShortOption", {"-x"}, 2, "'-x'"},
     {"MissingValue", {"--caption"}, 2, "'--caption' needs a value"},
@@ -201,6 +202,31 @@ TEST(Filter, SettingsFileWithCommandLineWinning) {
                    "a\tb\r\n");
     EXPECT_EQ(R.Out, "\\begin{flushright}\n\\begin{tabular}[h]{cc}\n  a & b\\\\\n"
                      "\\end{tabular}\n\\end{flushright}\n");
+}
+
+// The hand-edited escape mode comes from the settings file in any letter
+// case; anything else there is markup; --escape wins.
+TEST(Filter, EscapeModeFromSettingsFile) {
+    TTempDir Dir;
+    const struct {
+        const char* Line;
+        std::vector<std::string> Args;
+        const char* Row;
+    } Rows[] = {
+        {"maskierung=TEXT", {}, "  \\$\\_\\$ \\_\\\\\\hline"},
+        {"maskierung = Percent", {}, "  $_$ _\\\\\\hline"},
+        {"maskierung=kaputt", {}, "  $_$ \\_\\\\\\hline"},
+        {"maskierung=text", {"--escape=percent"}, "  $_$ _\\\\\\hline"},
+    };
+    for (const auto& R : Rows) {
+        Dir.Write("Quorvel.ini", std::string("[tabelle]\n") + R.Line + "\n");
+        std::vector<std::string> Args = R.Args;
+        Args.push_back("--settings=" + Dir.File("Quorvel.ini"));
+        const TRunResult Run = RunProgram(Filter, Args, "$_$ _\n");
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+        EXPECT_NE(Run.Out.find(std::string("\n") + R.Row + "\n"), std::string::npos)
+            << R.Line << ": " << Run.Out;
+    }
 }
 
 TEST(Filter, HelpAndVersion) {

@@ -464,9 +464,10 @@ void WindowTest::convertOnClipboard() {
     QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
     QCOMPARE(Form->Memo1->Count(), 2);
 
-    // A second click converts the program's own output: one cell a line.
+    // A second click converts the program's own output: one cell a line,
+    // whose markup stays and whose "&" is escaped.
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QVERIFY(Board.Held.find("    A & 5\\\\% & m\\\\\\\\\n") != std::string::npos);
+    QVERIFY(Board.Held.find("    A \\& 5\\% \\& m\\\\\\\\\n") != std::string::npos);
     QVERIFY(Board.Held.find("{tabular}[h]{c}\n") != std::string::npos);
 
     // Caption above, right placement, all rules, from the controls.
@@ -508,6 +509,7 @@ void WindowTest::settingsDefaultsOnFirstStart() {
 void WindowTest::settingsLoadedAndSaved() {
     WriteFileBytes(IniPath,
                    "; meine Einstellungen\r\n[Tabelle]\r\nINHALT = -5\r\nausrichtung=0X2\r\n"
+                   "Maskierung=PERCENT\r\n"
                    "[rahmen]\r\nbutton2=2\r\nbutton3=kaputt\r\nbutton7=$1\r\n"
                    "button8=-$1\r\n[fremd]\r\nx=y\r\n");
     ShowAndWait();
@@ -518,11 +520,13 @@ void WindowTest::settingsLoadedAndSaved() {
         QCOMPARE(Form->RuleToggle(I)->Down(), Expected[I]);
     QCOMPARE(Form->Shape6->PenColor(), clBlack);
     QCOMPARE(Form->Shape7->PenColor(), clBlack);
+    QCOMPARE(Form->GatherOptions().Escape, emPercent); // read, and never written below
 
     QTest::mouseClick(Form->SpeedButton5, Qt::LeftButton, {}, Centre(Form->SpeedButton5));
     QVERIFY(Form->close());
     QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
              QByteArray("; meine Einstellungen\r\n[Tabelle]\r\ninhalt=-1\r\nausrichtung=2\r\n"
+                        "Maskierung=PERCENT\r\n"
                         "[rahmen]\r\nbutton2=1\r\nbutton3=1\r\nbutton7=1\r\nbutton8=0\r\n"
                         "button4=0\r\nbutton5=1\r\nbutton6=1\r\n[fremd]\r\nx=y\r\n"));
 }

@@ -209,6 +209,7 @@ TTableOptions TForm1::GatherOptions() const {
     Options.CaptionEnabled = CheckBox1->isChecked();
     Options.CaptionText = Edit1->Text();
     Options.CaptionPlacement = RadioButton2->isChecked() ? cpAbove : cpBelow;
+    Options.Escape = Escape;
     return Options;
 }
 
@@ -260,6 +261,7 @@ void TForm1::FormShow() {
     RadioGroup2->SetItemIndex(Stored.TableAlignment);
     for (std::size_t I = 0; I < Settings::RuleCount; ++I)
         RuleToggle(I)->SetDown(Stored.*Settings::Rules[I].Field);
+    Escape = Stored.Escape;
     // Setting a toggle runs no handler; these runs bring the preview lines
     // up to date with the loaded states.
     for (std::size_t I = 0; I < Settings::RuleCount; ++I)

@@ -98,6 +98,8 @@ private:
     void SetTabOrder();
 
     const std::string SettingsPath;
+    // Hand-edited in the settings file only, so no control holds it.
+    TEscapeMode Escape = emMarkup;
     // Created by the first showing and kept to the end of the process.
     std::unique_ptr<TIniFile> IniFile;
     std::array<TSpeedButton*, 9> ToggleNumbered{}; // SpeedButtonn at n

@@ -1,10 +1,14 @@
-// The generator through its sink, against a plain reference of the row
-// rules, fed whole and in blocks of the input's own choosing.
+// The generator through its sink, fed whole and in blocks of the input's own
+// choosing: in percent mode against a plain reference of the row rules, in
+// the other modes against what their escaping promises.
 #include "conversion/TabularGenerator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +58,85 @@ void Check(bool Condition) {
         __builtin_trap();
 }
 
+bool IsMarkupSpecial(char C) {
+    return std::string_view("\\{}$&#%_^").find(C) != std::string_view::npos;
+}
+
+// A row line's cells, from a line in which every cell byte that could end a
+// cell is escaped: split at the unescaped "&" of each " & ".
+std::vector<std::string> CellsOf(std::string_view Line) {
+    std::vector<std::string> Cells(1);
+    for (std::size_t I = 0; I < Line.size(); ++I) {
+        if (Line[I] == '\\' && I + 1 < Line.size()) {
+            Cells.back() += Line.substr(I, 2);
+            ++I;
+        } else if (Line[I] == '&') {
+            Check(!Cells.back().empty() && Cells.back().back() == ' ' && I + 1 < Line.size() &&
+                  Line[I + 1] == ' ');
+            Cells.back().pop_back();
+            Cells.emplace_back();
+            ++I;
+        } else {
+            Cells.back() += Line[I];
+        }
+    }
+    return Cells;
+}
+
+// Text mode decoded: every escape back to its byte, and nothing special
+// left unescaped.
+std::string Decoded(std::string_view Cell) {
+    static const std::pair<std::string_view, char> Escapes[] = {{"\\textbackslash{}", '\\'},
+                                                                {"\\textasciicircum{}", '^'},
+                                                                {"\\textasciitilde{}", '~'},
+                                                                {"\\{", '{'},
+                                                                {"\\}", '}'},
+                                                                {"\\$", '$'},
+                                                                {"\\&", '&'},
+                                                                {"\\#", '#'},
+                                                                {"\\%", '%'},
+                                                                {"\\_", '_'}};
+    std::string Text;
+    for (std::size_t I = 0; I < Cell.size();) {
+        bool Found = false;
+        for (const auto& [Escape, Byte] : Escapes)
+            if (Cell.substr(I, Escape.size()) == Escape) {
+                Text += Byte;
+                I += Escape.size();
+                Found = true;
+                break;
+            }
+        if (!Found) {
+            Check(!IsMarkupSpecial(Cell[I]) && Cell[I] != '~');
+            Text += Cell[I++];
+        }
+    }
+    return Text;
+}
+
+// Markup mode: no bare "%", "&" or "#", dollars in pairs, braces balanced,
+// no backslash left at the end; and a cell with no special is unchanged.
+void CheckMarkupCell(std::string_view In, std::string_view Out) {
+    if (std::none_of(In.begin(), In.end(), IsMarkupSpecial))
+        Check(In == Out);
+    int Depth = 0, Dollars = 0;
+    for (std::size_t I = 0; I < Out.size(); ++I) {
+        const char C = Out[I];
+        Check(C != '%' && C != '&' && C != '#');
+        if (C == '\\') {
+            Check(I + 1 < Out.size());
+            ++I;
+        } else if (C == '{') {
+            ++Depth;
+        } else if (C == '}') {
+            Check(--Depth >= 0);
+        } else if (C == '$') {
+            ++Dollars;
+        }
+    }
+    Check(Depth == 0 && Dollars % 2 == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
@@ -73,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     O.TableAlignment = (Data[1] / 4) % 4 - 1;
     O.CaptionPlacement = Data[1] & 64 ? cpAbove : cpBelow;
     O.CaptionText = "T";
+    O.Escape = static_cast<TEscapeMode>((Data[1] >> 4) % 3);
     const std::size_t Block = 1 + Data[2] % 64;
     const std::string Text(reinterpret_cast<const char*>(Data + 3), Size - 3);
 
@@ -89,10 +173,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     while (Whole[First].rfind("\\begin{tabular}", 0) != 0)
         ++First;
     First += O.TopRule ? 2 : 1;
-    const TLines Rows = Reference(Text, O);
+    TTableOptions Percent = O;
+    Percent.Escape = emPercent;
+    const TLines Rows = Reference(Text, Percent);
     Check(Whole.size() >= First + Rows.size());
-    for (std::size_t I = 0; I < Rows.size(); ++I)
-        Check(Whole[First + I] == Rows[I]);
     Check(Whole[First + Rows.size()] == "\\end{tabular}");
+    if (O.Escape == emPercent) {
+        for (std::size_t I = 0; I < Rows.size(); ++I)
+            Check(Whole[First + I] == Rows[I]);
+        return 0;
+    }
+    // The rules after the row end are the reference's; the cells are the
+    // input's, escaped.
+    std::vector<std::string> RowTexts;
+    std::string Row;
+    for (std::size_t I = 0; I <= Text.size(); ++I) {
+        if (I == Text.size() || Text[I] == '\r' || Text[I] == '\n') {
+            if (I < Text.size() || !Row.empty())
+                RowTexts.push_back(Row);
+            Row.clear();
+            if (I + 1 < Text.size() && Text[I] == '\r' && Text[I + 1] == '\n')
+                ++I;
+        } else {
+            Row += Text[I];
+        }
+    }
+    for (std::size_t I = 0; I < Rows.size(); ++I) {
+        const std::string& Line = Whole[First + I];
+        const std::size_t Rules = Rows[I].rfind("\\\\");
+        const std::string Tail = Rows[I].substr(Rules);
+        Check(Line.size() >= 2 + Tail.size() &&
+              Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0);
+        const std::vector<std::string> Cells =
+            CellsOf(std::string_view(Line).substr(2, Line.size() - 2 - Tail.size()));
+        std::vector<std::string> InCells(1);
+        for (const char C : RowTexts[I])
+            C == '\t' ? InCells.emplace_back() : InCells.back().push_back(C);
+        Check(Cells.size() == InCells.size());
+        for (std::size_t J = 0; J < Cells.size(); ++J) {
+            if (O.Escape == emText)
+                Check(Decoded(Cells[J]) == InCells[J]);
+            else
+                CheckMarkupCell(InCells[J], Cells[J]);
+        }
+    }
     return 0;
 }

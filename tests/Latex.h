@@ -1,0 +1,13 @@
+// LaTeX as the judge of our output: lines typeset by pdflatex in a minimal
+// document (article, T1 font encoding), halting at the first error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TTypesetResult {
+    bool Ok = false;
+    std::string Log; // pdflatex's own messages, for a failure's report
+};
+
+TTypesetResult Typeset(const std::vector<std::string>& Lines);
