@@ -1,5 +1,5 @@
 // The benchmarks' table: rows of 8 short cells, TAB between cells, CR LF
-// after each row, some cells with "%" (about 42 bytes a row).
+// after each row, some cells with "%", "A&B" or "x_1" (about 43 bytes a row).
 #pragma once
 
 #include <string>
@@ -10,9 +10,10 @@ inline void AppendBenchRows(std::string& Text, long Rows, unsigned& Seed) {
             Seed = Seed * 1103515245u + 12345u;
             if (C > 0)
                 Text += '\t';
-            Text += 'v';
+            const unsigned Kind = (Seed >> 16) % 10;
+            Text += Kind == 2 ? "A&B" : Kind == 3 ? "x_1" : "v";
             Text += std::to_string(Seed % 1000);
-            if ((Seed >> 16) % 5 == 0)
+            if (Kind < 2)
                 Text += '%';
         }
         Text += "\r\n";

@@ -194,6 +194,52 @@ struct TCandidateBytes {
 };
 constexpr TCandidateBytes Candidate;
 
+// What a byte of a cell becomes in the markup and text modes, as whole
+// 32-byte stores can write it. Hard bytes need more than the byte itself to
+// decide: the row's end, and in markup mode a backslash, a dollar or a brace.
+struct TEscape {
+    char Bytes[32] = {};
+    unsigned char Length = 1;
+    bool Tab = false;
+    bool Hard = false;
+};
+
+struct TEscapeTable {
+    TEscape For[256];
+    constexpr void Set(char C, std::string_view Text) {
+        TEscape& E = For[static_cast<unsigned char>(C)];
+        for (std::size_t I = 0; I < Text.size(); ++I)
+            E.Bytes[I] = Text[I];
+        E.Length = static_cast<unsigned char>(Text.size());
+    }
+    constexpr explicit TEscapeTable(TEscapeMode Mode) {
+        for (int C = 0; C < 256; ++C)
+            For[C].Bytes[0] = static_cast<char>(C);
+        Set('\t', " & ");
+        For[static_cast<unsigned char>('\t')].Tab = true;
+        For[static_cast<unsigned char>('\r')].Hard = true;
+        For[static_cast<unsigned char>('\n')].Hard = true;
+        if (Mode == emText) {
+            for (int C = 0; C < 256; ++C)
+                if (!TextEscapes.For[C].empty())
+                    Set(static_cast<char>(C), TextEscapes.For[C]);
+            return;
+        }
+        for (const char C : {'%', '&', '#', '_'}) {
+            const char Escaped[] = {'\\', C};
+            Set(C, std::string_view(Escaped, 2));
+        }
+        Set('^', TextCircumflex);
+        for (const char C : {'\\', '{', '}', '$'})
+            For[static_cast<unsigned char>(C)].Hard = true;
+    }
+};
+constexpr TEscapeTable MarkupTable(emMarkup);
+constexpr TEscapeTable TextTable(emText);
+
+// Out needs this many bytes of room past what CopyEscaped writes.
+constexpr std::size_t EscapeSlack = 48;
+
 #if defined(__SSE2__)
 // The candidates among sixteen bytes as a bit mask.
 inline unsigned CandidateMask(__m128i V) {
@@ -362,8 +408,12 @@ void TTabularWriter::Feed(std::string_view Block) {
 }
 
 void TTabularWriter::CopyEscaped(const char*& P, const char* const End) {
+    const TEscapeTable& Table = Options.Escape == emText ? TextTable : MarkupTable;
     // One byte more than the block: a backslash left from the last one.
-    char* Out = Current.Reserve(MaxExpansion * (static_cast<std::size_t>(End - P) + 1) + CopySlack);
+    const auto Room = [&P, End] {
+        return MaxExpansion * (static_cast<std::size_t>(End - P) + 1) + EscapeSlack;
+    };
+    char* Out = Current.Reserve(Room());
     if (PendingBackslash) {
         // The backslash ended the last block: the pair is kept, unless the
         // cell ends here.
@@ -384,77 +434,82 @@ void TTabularWriter::CopyEscaped(const char*& P, const char* const End) {
                 ++Stop;
             SlowCell.append(P, Stop);
             P = Stop;
-            if (P == End)
+            if (P == End || *P != '\t')
                 break;
+            Current.SetEnd(Out);
+            FinishCell();
+            Out = Put(Current.Reserve(Room()), " & ");
+            ++CurrentTabs;
+            ++P;
         }
 #if defined(__SSE2__)
-        while (End - P >= 16) {
-            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), V);
-            const unsigned Mask = CandidateMask(V);
-            const unsigned Plain = Mask != 0 ? static_cast<unsigned>(__builtin_ctz(Mask)) : 16;
-            P += Plain;
-            Out += Plain;
-            if (Plain < 16)
-                break;
+        // As in percent mode: sixteen bytes a round, each candidate replaced
+        // from the table in place, the round left at the first hard byte.
+        // Loads reach at most 31 bytes past P.
+        const auto Load = [](const char* At) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+        };
+        const auto Store = [](char* At, __m128i V) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(At), V);
+        };
+        bool Hard = false;
+        while (!Hard && End - P >= 32) {
+            const __m128i V = Load(P);
+            Store(Out, V);
+            unsigned Mask = CandidateMask(V);
+            unsigned Placed = 0;
+            while (Mask != 0) {
+                const unsigned At = static_cast<unsigned>(__builtin_ctz(Mask));
+                Mask &= Mask - 1;
+                const TEscape& E = Table.For[static_cast<unsigned char>(P[At])];
+                Out += At - Placed;
+                if (E.Hard) {
+                    Placed = At;
+                    Hard = true;
+                    break;
+                }
+                Store(Out, Load(E.Bytes));
+                Store(Out + 16, Load(E.Bytes + 16));
+                Out += E.Length;
+                CurrentTabs += E.Tab;
+                Placed = At + 1;
+                Store(Out, Load(P + Placed));
+            }
+            if (!Hard) {
+                Out += 16 - Placed;
+                Placed = 16;
+            }
+            P += Placed;
         }
 #endif
-        while (P != End && !Candidate.Is[static_cast<unsigned char>(*P)])
-            *Out++ = *P++;
+        for (; P != End; ++P) {
+            const TEscape& E = Table.For[static_cast<unsigned char>(*P)];
+            if (E.Hard)
+                break;
+            std::memcpy(Out, E.Bytes, sizeof E.Bytes);
+            Out += E.Length;
+            CurrentTabs += E.Tab;
+        }
         if (P == End)
             break;
         const char C = *P;
         if (C == '\r' || C == '\n')
             break;
-        if (C == '\t') {
-            if (InSlowCell) {
-                Current.SetEnd(Out);
-                FinishCell();
-                Out = Current.Reserve(MaxExpansion * static_cast<std::size_t>(End - P) + CopySlack);
-            }
-            Out = Put(Out, " & ");
-            ++CurrentTabs;
-            ++P;
-            continue;
-        }
-        if (Options.Escape == emText) {
-            const std::string_view Escape = TextEscapes.For[static_cast<unsigned char>(C)];
-            Out = Escape.empty() ? (*Out = C, Out + 1) : Put(Out, Escape);
-            ++P;
-            continue;
-        }
-        switch (C) {
-        case '\\':
+        if (C == '\\') {
             if (P + 1 == End) {
                 PendingBackslash = true;
                 ++P;
-            } else if (EndsCell(P[1])) {
+                break;
+            }
+            if (EndsCell(P[1])) {
                 Out = Put(Out, TextBackslash);
                 ++P;
             } else {
                 Out = PutEscaped(Out, P[1]);
                 P += 2;
             }
-            break;
-        case '%':
-        case '&':
-        case '#':
-        case '_':
-            Out = PutEscaped(Out, C);
-            ++P;
-            break;
-        case '^':
-            Out = Put(Out, TextCircumflex);
-            ++P;
-            break;
-        case '{':
-        case '}':
-        case '$':
-            InSlowCell = true;
-            break;
-        default:
-            *Out++ = C;
-            ++P;
+        } else {
+            InSlowCell = true; // a dollar or a brace
         }
     }
     Current.SetEnd(Out);
