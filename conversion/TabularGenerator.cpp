@@ -181,19 +181,6 @@ struct TSpecialBytes {
 };
 constexpr TSpecialBytes Special;
 
-// Bytes that end a run of plain cell text in the other modes: a superset of
-// the specials of both, so that one test serves them (the bytes from TAB to
-// CR, "#" to "&", "\\" to "_", "{" to "~").
-struct TCandidateBytes {
-    bool Is[256] = {};
-    constexpr TCandidateBytes() {
-        for (const char* Range : {"\t\r", "#&", "\\_", "{~"})
-            for (int C = Range[0]; C <= Range[1]; ++C)
-                Is[C] = true;
-    }
-};
-constexpr TCandidateBytes Candidate;
-
 // What a byte of a cell becomes in the markup and text modes, as whole
 // 32-byte stores can write it. Hard bytes need more than the byte itself to
 // decide: the row's end, and in markup mode a backslash, a dollar or a brace.
@@ -241,7 +228,9 @@ constexpr TEscapeTable TextTable(emText);
 constexpr std::size_t EscapeSlack = 48;
 
 #if defined(__SSE2__)
-// The candidates among sixteen bytes as a bit mask.
+// The bytes among sixteen that may need escaping in the markup and text
+// modes, as a bit mask: a superset of the specials of both, so that one test
+// serves them (the bytes from TAB to CR, "#" to "&", "\\" to "_", "{" to "~").
 inline unsigned CandidateMask(__m128i V) {
     const auto InRange = [V](char First, char Last) {
         const __m128i Offset = _mm_sub_epi8(V, _mm_set1_epi8(First));

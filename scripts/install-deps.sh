@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
     fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils man-db
+    texlive-latex-base cm-super-minimal
     "$@"
 )
 

@@ -200,15 +200,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     for (std::size_t I = 0; I < Rows.size(); ++I) {
         const std::string& Line = Whole[First + I];
-        const std::size_t Rules = Rows[I].rfind("\\\\");
-        const std::string Tail = Rows[I].substr(Rules);
+        const std::size_t N = Rows.size();
+        std::string Tail = "\\\\";
+        for (const bool Rule : {O.HeaderRule && I == 0, O.InnerRowRules && I > 0 && I + 1 < N,
+                                O.BottomRule && I + 1 == N})
+            if (Rule)
+                Tail += "\\hline";
         Check(Line.size() >= 2 + Tail.size() &&
               Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0);
         const std::vector<std::string> Cells =
             CellsOf(std::string_view(Line).substr(2, Line.size() - 2 - Tail.size()));
         std::vector<std::string> InCells(1);
         for (const char C : RowTexts[I])
-            C == '\t' ? InCells.emplace_back() : InCells.back().push_back(C);
+            if (C == '\t')
+                InCells.emplace_back();
+            else
+                InCells.back().push_back(C);
         Check(Cells.size() == InCells.size());
         for (std::size_t J = 0; J < Cells.size(); ++J) {
             if (O.Escape == emText)
