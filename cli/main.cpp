@@ -2,7 +2,9 @@
 // file or standard input in blocks, writes the LaTeX lines to standard output
 // as they are made, so memory stays flat whatever the size of the table.
 
+#include "conversion/Grid.h"
 #include "conversion/TabularGenerator.h"
+#include "html/HtmlTable.h"
 #include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
 
@@ -33,6 +35,7 @@ enum TOptionCode {
     ocPlacement,
     ocRules,
     ocEscape,
+    ocFrom,
     ocCaption,
     ocCaptionAbove,
     ocSettings,
@@ -45,6 +48,7 @@ const option LongOptions[] = {
     {"placement", required_argument, nullptr, ocPlacement},
     {"rules", required_argument, nullptr, ocRules},
     {"escape", required_argument, nullptr, ocEscape},
+    {"from", required_argument, nullptr, ocFrom},
     {"caption", required_argument, nullptr, ocCaption},
     {"caption-above", no_argument, nullptr, ocCaptionAbove},
     {"settings", required_argument, nullptr, ocSettings},
@@ -63,6 +67,7 @@ struct TCommandLine {
     bool CaptionAbove = false;
     std::optional<std::string> SettingsFile;
     bool CrLf = false;
+    bool FromHtml = false;
     std::string InputFile = "-";
 };
 
@@ -119,6 +124,10 @@ std::string HelpText() {
            "\n"
            "With no FILE, or when FILE is -, read standard input.\n"
            "\n"
+           "  --from=text|html               text: cells as TAB-separated lines (default);\n"
+           "                                 html: one table in HTML (UTF-8), as the\n"
+           "                                 clipboard's HTML holds it, with its merged\n"
+           "                                 cells, bold, italic, underline and line breaks\n"
            "  --content=left|center|right    alignment letter of every column (default center)\n"
            "  --placement=left|center|right  left: no environment; center: center;\n"
            "                                 right: flushright (default center)\n"
@@ -142,8 +151,8 @@ std::string HelpText() {
            "  -h, --help                     display this help and exit\n"
            "      --version                  output version information and exit\n"
            "\n"
-           "Exit status: 0 on success, 1 when a file cannot be read or the output cannot\n"
-           "be written, 2 for a bad option.\n";
+           "Exit status: 0 on success, 1 when a file cannot be read, the HTML holds no\n"
+           "single table or the output cannot be written, 2 for a bad option.\n";
 }
 
 std::vector<bool TTableOptions::*> ParseRules(std::string_view List) {
@@ -181,6 +190,12 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
             break;
         case ocEscape:
             Line.Escape = ParseEscape(optarg);
+            break;
+        case ocFrom:
+            if (std::string_view(optarg) != "text" && std::string_view(optarg) != "html")
+                UsageError(std::string("invalid value '") + optarg +
+                           "' for --from (expected text or html)");
+            Line.FromHtml = std::string_view(optarg) == "html";
             break;
         case ocCaption:
             Line.Caption = optarg;
@@ -308,7 +323,9 @@ int main(int argc, char** argv) {
     }
 
     TOutput Output(Line.CrLf ? "\r\n" : "\n");
-    TTabularWriter Writer(Options, [&Output](std::string_view L) { Output.Add(L); });
+    const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
+    TTabularWriter Writer(Options, ToOutput);
+    THtmlTableReader Html;
     std::string Block(BlockSize, '\0');
     for (;;) {
         const ssize_t N = ::read(Input, Block.data(), Block.size());
@@ -318,9 +335,21 @@ int main(int argc, char** argv) {
             Fail("cannot read " + InputName + ": " + std::strerror(errno));
         if (N == 0)
             break;
-        Writer.Feed(std::string_view(Block.data(), static_cast<std::size_t>(N)));
+        const std::string_view Read(Block.data(), static_cast<std::size_t>(N));
+        if (Line.FromHtml)
+            Html.Feed(Read);
+        else
+            Writer.Feed(Read);
     }
-    Writer.Finish();
+    if (Line.FromHtml) {
+        TGrid Grid;
+        std::string Why;
+        if (!Html.Finish(Grid, Why))
+            Fail("no single table in the HTML of " + InputName + ": " + Why);
+        ConvertGrid(Grid, Options, ToOutput);
+    } else {
+        Writer.Finish();
+    }
     Output.Flush();
     if (!FromStdin)
         ::close(Input);

@@ -1,5 +1,7 @@
 #include "TabularGenerator.h"
 
+#include "TabularFrame.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -13,19 +15,6 @@ namespace {
 constexpr std::string_view RowIndent = "  ";
 constexpr std::string_view RowEnd = "\\\\";
 constexpr std::string_view Rule = "\\hline";
-
-std::string_view AlignmentLetter(int ColumnAlignment) {
-    switch (ColumnAlignment) {
-    case aiLeft:
-        return "l";
-    case aiCenter:
-        return "c";
-    case aiRight:
-        return "r";
-    default:
-        return "";
-    }
-}
 
 constexpr std::string_view TextBackslash = "\\textbackslash{}";
 constexpr std::string_view TextCircumflex = "\\textasciicircum{}";
@@ -310,6 +299,65 @@ inline void CopyCells(const char*& P, const char* End, char*& Out, std::size_t& 
 
 } // namespace
 
+std::string_view AlignmentLetter(int ColumnAlignment) {
+    switch (ColumnAlignment) {
+    case aiLeft:
+        return "l";
+    case aiCenter:
+        return "c";
+    case aiRight:
+        return "r";
+    default:
+        return "";
+    }
+}
+
+void EmitOpening(const TTableOptions& Options, std::size_t Columns, const TLineSink& Sink) {
+    if (Options.CaptionEnabled)
+        Sink("\\begin{table}[h]");
+    if (Options.TableAlignment == aiCenter)
+        Sink("\\begin{center}");
+    else if (Options.TableAlignment == aiRight)
+        Sink("\\begin{flushright}");
+    if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove)
+        Sink(CaptionLine(Options));
+
+    const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
+    std::string Line = "\\begin{tabular}[h]{";
+    if (Options.LeftRule)
+        Line.append("|");
+    Line.append(Letter);
+    for (std::size_t I = 1; I < Columns; ++I) {
+        if (Options.InnerColumnRules)
+            Line.append("|");
+        Line.append(Letter);
+    }
+    if (Options.RightRule)
+        Line.append("|");
+    Line.append("}");
+    Sink(Line);
+
+    if (Options.TopRule)
+        Sink("  \\hline");
+}
+
+int RulesAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast) {
+    return (Options.HeaderRule && Index == 0) + (Options.InnerRowRules && Index > 0 && !IsLast) +
+           (Options.BottomRule && IsLast);
+}
+
+void EmitClosing(const TTableOptions& Options, const TLineSink& Sink) {
+    Sink("\\end{tabular}");
+    if (Options.CaptionEnabled && Options.CaptionPlacement == cpBelow)
+        Sink(CaptionLine(Options));
+    if (Options.TableAlignment == aiCenter)
+        Sink("\\end{center}");
+    else if (Options.TableAlignment == aiRight)
+        Sink("\\end{flushright}");
+    if (Options.CaptionEnabled)
+        Sink("\\end{table}");
+}
+
 void AppendEscaped(std::string_view Cell, TEscapeMode Mode, std::string& Out) {
     const std::size_t Old = Out.size();
     Out.resize(Old + MaxExpansion * Cell.size());
@@ -545,55 +593,18 @@ void TTabularWriter::Finish() {
 
 void TTabularWriter::EmitHeader(std::size_t Columns) {
     HeaderDone = true;
-    if (Options.CaptionEnabled)
-        Sink("\\begin{table}[h]");
-    if (Options.TableAlignment == aiCenter)
-        Sink("\\begin{center}");
-    else if (Options.TableAlignment == aiRight)
-        Sink("\\begin{flushright}");
-    if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove)
-        Sink(CaptionLine(Options));
-
-    const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
-    Line.assign("\\begin{tabular}[h]{");
-    if (Options.LeftRule)
-        Line.append("|");
-    Line.append(Letter);
-    for (std::size_t I = 1; I < Columns; ++I) {
-        if (Options.InnerColumnRules)
-            Line.append("|");
-        Line.append(Letter);
-    }
-    if (Options.RightRule)
-        Line.append("|");
-    Line.append("}");
-    Sink(Line);
-
-    if (Options.TopRule)
-        Sink("  \\hline");
+    EmitOpening(Options, Columns, Sink);
 }
 
 void TTabularWriter::EmitPending(bool IsLast) {
     Pending.Append(RowEnd);
-    if (Options.HeaderRule && PendingIndex == 0)
-        Pending.Append(Rule);
-    if (Options.InnerRowRules && PendingIndex > 0 && !IsLast)
-        Pending.Append(Rule);
-    if (Options.BottomRule && IsLast)
+    for (int I = RulesAfterRow(Options, PendingIndex, IsLast); I > 0; --I)
         Pending.Append(Rule);
     Sink(Pending.View());
 }
 
 void TTabularWriter::EmitFooter() {
-    Sink("\\end{tabular}");
-    if (Options.CaptionEnabled && Options.CaptionPlacement == cpBelow)
-        Sink(CaptionLine(Options));
-    if (Options.TableAlignment == aiCenter)
-        Sink("\\end{center}");
-    else if (Options.TableAlignment == aiRight)
-        Sink("\\end{flushright}");
-    if (Options.CaptionEnabled)
-        Sink("\\end{table}");
+    EmitClosing(Options, Sink);
 }
 
 void ConvertTable(std::string_view Text, const TTableOptions& Options, const TLineSink& Sink) {

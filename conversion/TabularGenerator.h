@@ -55,7 +55,6 @@ private:
     TLineSink Sink;
     TLineBuffer Current;
     TLineBuffer Pending;
-    std::string Line;
     std::size_t CurrentTabs = 0;
     std::size_t PendingIndex = 0;
     bool HavePending = false;

@@ -1,0 +1,149 @@
+#include "Grid.h"
+
+#include "TabularFrame.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view RowEnd = "\\\\";
+constexpr std::string_view Rule = "\\hline";
+
+// A multi-line cell and a merged cell need an alignment letter of their
+// own even where the options give none.
+std::string_view LetterOf(const TTableOptions& Options) {
+    const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
+    return Letter.empty() ? "c" : Letter;
+}
+
+void AppendRun(const TRun& Run, const TTableOptions& Options, std::string& Out) {
+    const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "", Run.Italic ? "\\textit{" : "",
+                                         Run.Underline ? "\\underline{" : ""};
+    std::size_t Open = 0;
+    for (const std::string_view W : Wrappers)
+        if (!W.empty()) {
+            Out += W;
+            ++Open;
+        }
+    AppendEscaped(Run.Text, Options.Escape, Out);
+    Out.append(Open, '}');
+}
+
+void AppendLine(const TCellLine& Line, const TTableOptions& Options, std::string& Out) {
+    for (const TRun& Run : Line)
+        AppendRun(Run, Options, Out);
+}
+
+void AppendCellText(const TGridCell& Cell, const TTableOptions& Options, std::string& Out) {
+    if (Cell.Lines.size() == 1) {
+        AppendLine(Cell.Lines.front(), Options, Out);
+        return;
+    }
+    if (Cell.Lines.empty())
+        return;
+    Out += "\\begin{tabular}[c]{@{}";
+    Out += LetterOf(Options);
+    Out += "@{}}";
+    for (std::size_t I = 0; I < Cell.Lines.size(); ++I) {
+        if (I > 0)
+            Out += "\\\\";
+        AppendLine(Cell.Lines[I], Options, Out);
+    }
+    Out += "\\end{tabular}";
+}
+
+// "\multicolumn{n}{spec}{": the bars of the columns it merges, as the
+// column line would draw them at its two ends.
+void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, const TTableOptions& Options,
+               std::string& Out) {
+    Out += "\\multicolumn{" + std::to_string(Span) + "}{";
+    if (First == 0 && Options.LeftRule)
+        Out += '|';
+    Out += LetterOf(Options);
+    const bool Last = First + Span == Width;
+    if ((Last && Options.RightRule) || (!Last && Options.InnerColumnRules))
+        Out += '|';
+    Out += "}{";
+}
+
+} // namespace
+
+void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSink& Sink) {
+    const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
+    EmitOpening(Options, Width, Sink);
+    // For each column: the row below the last one that a merge from above
+    // covers, and the column just past that merge.
+    std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
+    std::string Line;
+    const std::size_t Rows = Grid.Rows.size();
+    for (std::size_t Y = 0; Y < Rows; ++Y) {
+        Line.assign("  ");
+        const std::vector<TGridCell>& Cells = Grid.Rows[Y];
+        std::size_t Next = 0; // the next cell of this row
+        for (std::size_t X = 0; X < Width;) {
+            if (X > 0)
+                Line += " & ";
+            if (Next < Cells.size() && Cells[Next].Column == X) {
+                const TGridCell& Cell = Cells[Next++];
+                const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
+                if (Span > 1)
+                    OpenMerge(X, Span, Width, Options, Line);
+                AppendCellText(Cell, Options, Line);
+                if (Span > 1)
+                    Line += '}';
+                for (std::size_t C = X; C < X + Span; ++C) {
+                    CoveredUntil[C] = Y + std::max<std::size_t>(Cell.RowSpan, 1);
+                    MergeEnd[C] = X + Span;
+                }
+                X += Span;
+                continue;
+            }
+            // Below a merge's first row its text stays above: empty slots,
+            // one merged cell wide, so that no bar runs through it.
+            std::size_t End = X + 1;
+            if (CoveredUntil[X] > Y) {
+                End = std::min(MergeEnd[X], Width);
+                if (Next < Cells.size())
+                    End = std::min(End, Cells[Next].Column);
+                End = std::max(End, X + 1);
+            }
+            if (End - X > 1) {
+                OpenMerge(X, End - X, Width, Options, Line);
+                Line += '}';
+            }
+            X = End;
+        }
+        Line += RowEnd;
+
+        const bool IsLast = Y + 1 == Rows;
+        const int Rules = RulesAfterRow(Options, Y, IsLast);
+        if (Rules > 0) {
+            // A rule stops where a merge runs on into the next row.
+            std::string Clines;
+            bool Crossed = false;
+            for (std::size_t X = 0; X < Width;) {
+                if (!IsLast && CoveredUntil[X] > Y + 1) {
+                    Crossed = true;
+                    ++X;
+                    continue;
+                }
+                std::size_t End = X;
+                while (End < Width && (IsLast || CoveredUntil[End] <= Y + 1))
+                    ++End;
+                Clines += "\\cline{" + std::to_string(X + 1) + "-" + std::to_string(End) + "}";
+                X = End;
+            }
+            for (int I = 0; I < Rules; ++I)
+                Line += Crossed ? std::string_view(Clines) : Rule;
+        }
+        Sink(Line);
+    }
+    EmitClosing(Options, Sink);
+}
+
+std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options) {
+    std::vector<std::string> Lines;
+    ConvertGrid(Grid, Options, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+    return Lines;
+}

@@ -1,0 +1,715 @@
+#include "HtmlTable.h"
+
+#include <libxml/HTMLparser.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Caps of the HTML standard's table model, and our own on a whole grid.
+constexpr std::size_t MaxColumnSpan = 1000;
+constexpr std::size_t MaxRowSpan = 65534;
+constexpr std::size_t MaxSlots = std::size_t(1) << 24;
+
+struct TFormat {
+    bool Bold = false, Italic = false, Underline = false;
+};
+
+// What one CSS declaration block says of the three properties we keep.
+struct TFormatChange {
+    std::optional<bool> Bold, Italic, Underline;
+    bool Empty() const { return !Bold && !Italic && !Underline; }
+    void ApplyTo(TFormat& F) const {
+        if (Bold)
+            F.Bold = *Bold;
+        if (Italic)
+            F.Italic = *Italic;
+        if (Underline)
+            F.Underline = F.Underline || *Underline;
+    }
+};
+
+bool IsSpace(char C) {
+    return C == ' ' || C == '\t' || C == '\n' || C == '\f' || C == '\r';
+}
+
+std::string_view Trim(std::string_view S) {
+    while (!S.empty() && IsSpace(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && IsSpace(S.back()))
+        S.remove_suffix(1);
+    return S;
+}
+
+std::string Lower(std::string_view S) {
+    std::string L(S);
+    for (char& C : L)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return L;
+}
+
+bool IsWeightBold(std::string_view Value) {
+    if (Value == "bold" || Value == "bolder")
+        return true;
+    if (!Value.empty() &&
+        std::all_of(Value.begin(), Value.end(), [](char C) { return C >= '0' && C <= '9'; }))
+        return Value.size() > 3 || (Value.size() == 3 && Value >= "600");
+    return false;
+}
+
+bool IsWeight(std::string_view Value) {
+    return IsWeightBold(Value) || Value == "normal" || Value == "lighter" ||
+           (!Value.empty() &&
+            std::all_of(Value.begin(), Value.end(), [](char C) { return C >= '0' && C <= '9'; }));
+}
+
+bool IsSlanted(std::string_view Value) {
+    return Value == "italic" || Value.rfind("oblique", 0) == 0;
+}
+
+// "font-weight: bold; font-style: italic" and the like.
+TFormatChange ParseDeclarations(std::string_view Block) {
+    TFormatChange Change;
+    while (!Block.empty()) {
+        const std::size_t End = std::min(Block.find(';'), Block.size());
+        const std::string_view Declaration = Block.substr(0, End);
+        Block.remove_prefix(std::min(End + 1, Block.size()));
+        const std::size_t Colon = Declaration.find(':');
+        if (Colon == std::string_view::npos)
+            continue;
+        const std::string Property = Lower(Trim(Declaration.substr(0, Colon)));
+        std::string Value = Lower(Trim(Declaration.substr(Colon + 1)));
+        if (const std::size_t Bang = Value.find('!'); Bang != std::string::npos)
+            Value = std::string(Trim(std::string_view(Value).substr(0, Bang)));
+        if (Property == "font-weight" && IsWeight(Value)) {
+            Change.Bold = IsWeightBold(Value);
+        } else if (Property == "font-style") {
+            Change.Italic = IsSlanted(Value);
+        } else if (Property == "text-decoration" || Property == "text-decoration-line") {
+            if (Value.find("underline") != std::string::npos)
+                Change.Underline = true;
+        } else if (Property == "font") {
+            // The shorthand resets what it does not name.
+            bool Bold = false, Italic = false;
+            std::string_view Rest = Value;
+            while (!Rest.empty()) {
+                const std::size_t Space = std::min(Rest.find(' '), Rest.size());
+                const std::string_view Word = Rest.substr(0, Space);
+                Rest.remove_prefix(std::min(Space + 1, Rest.size()));
+                Bold = Bold || IsWeightBold(Word);
+                Italic = Italic || IsSlanted(Word);
+            }
+            Change.Bold = Bold;
+            Change.Italic = Italic;
+        }
+    }
+    return Change;
+}
+
+bool IsNameChar(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' ||
+           C == '_';
+}
+
+// Rules of simple selectors only: "td", ".x65", "td.x65".
+class TStyleSheet {
+public:
+    void Parse(std::string_view Text) {
+        std::string Clean; // without comments
+        for (std::size_t I = 0; I < Text.size();) {
+            if (Text.compare(I, 2, "/*") == 0) {
+                const std::size_t End = Text.find("*/", I + 2);
+                I = End == std::string_view::npos ? Text.size() : End + 2;
+            } else {
+                Clean += Text[I++];
+            }
+        }
+        std::string_view Rest = Clean;
+        while (!Rest.empty()) {
+            const std::size_t Open = Rest.find('{');
+            if (Open == std::string_view::npos)
+                break;
+            const std::string_view Selectors = Trim(Rest.substr(0, Open));
+            // The block's end, past blocks nested in at-rules.
+            std::size_t Close = Open + 1;
+            int Depth = 1;
+            for (; Close < Rest.size() && Depth > 0; ++Close)
+                Depth += Rest[Close] == '{' ? 1 : Rest[Close] == '}' ? -1 : 0;
+            const std::string_view Block =
+                Rest.substr(Open + 1, Close - Open - (Depth == 0 ? 2 : 1));
+            Rest.remove_prefix(std::min(Close, Rest.size()));
+            if (Selectors.empty() || Selectors.front() == '@')
+                continue;
+            const TFormatChange Change = ParseDeclarations(Block);
+            if (Change.Empty())
+                continue;
+            std::string_view List = Selectors;
+            while (!List.empty()) {
+                const std::size_t Comma = std::min(List.find(','), List.size());
+                AddRule(Trim(List.substr(0, Comma)), Change);
+                List.remove_prefix(std::min(Comma + 1, List.size()));
+            }
+        }
+    }
+
+    // The rules for an element of tag Name with the class attribute Classes.
+    void ApplyTo(std::string_view Name, std::string_view Classes, TFormat& Format) const {
+        if (!ByTag.empty())
+            if (const auto Found = ByTag.find(std::string(Name)); Found != ByTag.end())
+                Found->second.ApplyTo(Format);
+        if (ByClass.empty())
+            return;
+        while (!Classes.empty()) {
+            while (!Classes.empty() && IsSpace(Classes.front()))
+                Classes.remove_prefix(1);
+            std::size_t End = 0;
+            while (End < Classes.size() && !IsSpace(Classes[End]))
+                ++End;
+            if (End > 0)
+                if (const auto Found = ByClass.find(std::string(Classes.substr(0, End)));
+                    Found != ByClass.end())
+                    for (const auto& [Tag, Change] : Found->second)
+                        if (Tag.empty() || Tag == Name)
+                            Change.ApplyTo(Format);
+            Classes.remove_prefix(End);
+        }
+    }
+
+private:
+    void AddRule(std::string_view Selector, const TFormatChange& Change) {
+        const std::size_t Dot = Selector.find('.');
+        const std::string_view Tag = Selector.substr(0, Dot);
+        const std::string_view Class =
+            Dot == std::string_view::npos ? std::string_view() : Selector.substr(Dot + 1);
+        if (!std::all_of(Tag.begin(), Tag.end(), IsNameChar) ||
+            !std::all_of(Class.begin(), Class.end(), IsNameChar))
+            return;
+        if (Dot == std::string_view::npos) {
+            if (!Tag.empty())
+                Merge(ByTag[Lower(Tag)], Change);
+        } else if (!Class.empty()) {
+            ByClass[std::string(Class)].emplace_back(Lower(Tag), Change);
+        }
+    }
+
+    static void Merge(TFormatChange& Into, const TFormatChange& Later) {
+        if (Later.Bold)
+            Into.Bold = Later.Bold;
+        if (Later.Italic)
+            Into.Italic = Later.Italic;
+        if (Later.Underline)
+            Into.Underline = Later.Underline;
+    }
+
+    std::unordered_map<std::string, TFormatChange> ByTag;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, TFormatChange>>> ByClass;
+};
+
+enum class TKind {
+    Other,
+    Table,
+    Group, // thead, tbody, tfoot
+    Row,
+    Cell,
+    Break,
+    Block,  // ends a line inside a cell
+    Hidden, // nothing inside is shown
+    Shown,  // shows something though it holds no text
+    Void,   // has no end tag
+    Bold,
+    Italic,
+    Underline,
+};
+
+TKind KindOf(std::string_view Name) {
+    static const std::unordered_map<std::string_view, TKind> Kinds = {
+        {"table", TKind::Table},     {"thead", TKind::Group},      {"tbody", TKind::Group},
+        {"tfoot", TKind::Group},     {"tr", TKind::Row},           {"td", TKind::Cell},
+        {"th", TKind::Cell},         {"br", TKind::Break},         {"p", TKind::Block},
+        {"div", TKind::Block},       {"li", TKind::Block},         {"ul", TKind::Block},
+        {"ol", TKind::Block},        {"dl", TKind::Block},         {"dt", TKind::Block},
+        {"dd", TKind::Block},        {"h1", TKind::Block},         {"h2", TKind::Block},
+        {"h3", TKind::Block},        {"h4", TKind::Block},         {"h5", TKind::Block},
+        {"h6", TKind::Block},        {"blockquote", TKind::Block}, {"pre", TKind::Block},
+        {"address", TKind::Block},   {"center", TKind::Block},     {"section", TKind::Block},
+        {"article", TKind::Block},   {"header", TKind::Block},     {"footer", TKind::Block},
+        {"main", TKind::Block},      {"figure", TKind::Block},     {"head", TKind::Hidden},
+        {"style", TKind::Hidden},    {"script", TKind::Hidden},    {"title", TKind::Hidden},
+        {"template", TKind::Hidden}, {"noscript", TKind::Hidden},  {"img", TKind::Shown},
+        {"input", TKind::Shown},     {"hr", TKind::Shown},         {"svg", TKind::Shown},
+        {"object", TKind::Shown},    {"embed", TKind::Shown},      {"iframe", TKind::Shown},
+        {"video", TKind::Shown},     {"audio", TKind::Shown},      {"canvas", TKind::Shown},
+        {"select", TKind::Shown},    {"textarea", TKind::Shown},   {"button", TKind::Shown},
+        {"meta", TKind::Void},       {"link", TKind::Void},        {"col", TKind::Void},
+        {"base", TKind::Void},       {"wbr", TKind::Void},         {"area", TKind::Void},
+        {"param", TKind::Void},      {"source", TKind::Void},      {"track", TKind::Void},
+        {"b", TKind::Bold},          {"strong", TKind::Bold},      {"i", TKind::Italic},
+        {"em", TKind::Italic},       {"u", TKind::Underline},
+    };
+    const auto Found = Kinds.find(Name);
+    return Found == Kinds.end() ? TKind::Other : Found->second;
+}
+
+bool IsVoid(TKind Kind, std::string_view Name) {
+    return Kind == TKind::Void || Kind == TKind::Break || Name == "img" || Name == "input" ||
+           Name == "hr" || Name == "embed";
+}
+
+// The HTML standard's rules for parsing non-negative integers.
+std::optional<std::size_t> NonNegativeInteger(const char* Text) {
+    if (!Text)
+        return std::nullopt;
+    std::string_view S = Text;
+    while (!S.empty() && IsSpace(S.front()))
+        S.remove_prefix(1);
+    bool Negative = false;
+    if (!S.empty() && (S.front() == '-' || S.front() == '+')) {
+        Negative = S.front() == '-';
+        S.remove_prefix(1);
+    }
+    if (S.empty() || S.front() < '0' || S.front() > '9')
+        return std::nullopt;
+    std::size_t Value = 0;
+    for (; !S.empty() && S.front() >= '0' && S.front() <= '9'; S.remove_prefix(1))
+        Value = std::min<std::size_t>(Value * 10 + static_cast<std::size_t>(S.front() - '0'),
+                                      SIZE_MAX / 20);
+    if (Negative && Value != 0)
+        return std::nullopt;
+    return Value;
+}
+
+const char* Attribute(const xmlChar** Attributes, const char* Name) {
+    if (!Attributes)
+        return nullptr;
+    for (const xmlChar** A = Attributes; A[0]; A += 2)
+        if (std::strcmp(reinterpret_cast<const char*>(A[0]), Name) == 0)
+            return A[1] ? reinterpret_cast<const char*>(A[1]) : "";
+    return nullptr;
+}
+
+// A cell's lines as they are read: white space collapsed, line ends trimmed.
+class TCellText {
+public:
+    void Text(std::string_view T, const TFormat& Format) {
+        while (!T.empty()) {
+            if (IsSpace(T.front())) {
+                PendingSpace = !Line.empty();
+                while (!T.empty() && IsSpace(T.front()))
+                    T.remove_prefix(1);
+                continue;
+            }
+            std::size_t End = 0;
+            while (End < T.size() && !IsSpace(T[End]))
+                ++End;
+            if (PendingSpace) {
+                Line.back().Text += ' ';
+                PendingSpace = false;
+            }
+            TRun* Run = Line.empty() ? nullptr : &Line.back();
+            if (!Run || Run->Bold != Format.Bold || Run->Italic != Format.Italic ||
+                Run->Underline != Format.Underline) {
+                Line.push_back({"", Format.Bold, Format.Italic, Format.Underline});
+                Run = &Line.back();
+            }
+            Run->Text.append(T.substr(0, End));
+            T.remove_prefix(End);
+        }
+    }
+    void Break() {
+        Lines.push_back(std::move(Line));
+        Line.clear();
+        PendingSpace = false;
+    }
+    // A block's edge ends a line, but makes no empty one.
+    void SoftBreak() {
+        if (!Line.empty())
+            Break();
+    }
+    std::vector<TCellLine> Finish() {
+        Break();
+        const auto First =
+            std::find_if(Lines.begin(), Lines.end(), [](const TCellLine& L) { return !L.empty(); });
+        Lines.erase(Lines.begin(), First);
+        while (!Lines.empty() && Lines.back().empty())
+            Lines.pop_back();
+        return std::move(Lines);
+    }
+
+private:
+    std::vector<TCellLine> Lines;
+    TCellLine Line;
+    bool PendingSpace = false;
+};
+
+} // namespace
+
+struct THtmlTableReader::TState {
+    htmlParserCtxtPtr Parser = nullptr;
+    std::string Start; // the first bytes, until a byte order mark is ruled out
+    bool StartDone = false;
+
+    struct TOpen {
+        std::string Name;
+        TKind Kind;
+        TFormat Format;
+    };
+    std::vector<TOpen> Open;
+    int HiddenDepth = 0;
+    bool InStyle = false;
+    std::string StyleText;
+    TStyleSheet Styles;
+
+    int TableDepth = 0;
+    int Tables = 0;
+    bool Nested = false;
+    bool ShownOutside = false;
+    bool TooLarge = false;
+
+    // The table model's state.
+    TGrid Grid;
+    std::size_t Height = 0, Y = 0, X = 0;
+    bool GroupOpen = false, InRow = false, InCell = false;
+    std::vector<std::size_t> CoveredUntil; // for each column, the row below its slots taken
+    std::vector<std::pair<std::size_t, std::size_t>> Growing; // rowspan 0: row, index
+    TCellText Cell;
+
+    bool Reading() const { return TableDepth == 1 && !TooLarge; }
+
+    bool SetWidth(std::size_t Width) {
+        if (Width > MaxSlots / std::max<std::size_t>(Height, 1)) {
+            TooLarge = true;
+            return false;
+        }
+        Grid.Width = Width;
+        CoveredUntil.resize(Width, 0);
+        return true;
+    }
+    bool SetHeight(std::size_t H) {
+        if (H > MaxSlots / std::max<std::size_t>(Grid.Width, 1)) {
+            TooLarge = true;
+            return false;
+        }
+        Height = H;
+        Grid.Rows.resize(H);
+        return true;
+    }
+
+    // Downward-growing cells reach down to row Y.
+    void Grow() {
+        for (const auto& [Row, Index] : Growing) {
+            TGridCell& C = Grid.Rows[Row][Index];
+            C.RowSpan = Y - Row + 1;
+            for (std::size_t I = C.Column; I < C.Column + C.ColumnSpan; ++I)
+                CoveredUntil[I] = std::max(CoveredUntil[I], Y + 1);
+        }
+    }
+
+    void StartGroup() {
+        EndGroup();
+        GroupOpen = true;
+    }
+    void EndGroup() {
+        if (!GroupOpen)
+            return;
+        EndRow();
+        while (Y < Height) {
+            Grow();
+            ++Y;
+        }
+        Growing.clear();
+        GroupOpen = false;
+    }
+    void StartRow() {
+        if (!GroupOpen)
+            StartGroup();
+        EndRow();
+        if (Y == Height && !SetHeight(Height + 1))
+            return;
+        InRow = true;
+        X = 0;
+        Grow();
+    }
+    void EndRow() {
+        if (!InRow)
+            return;
+        EndCell();
+        InRow = false;
+        ++Y;
+    }
+    void StartCell(const xmlChar** Attributes) {
+        if (!InRow)
+            StartRow();
+        if (TooLarge)
+            return;
+        EndCell();
+        while (X < Grid.Width && CoveredUntil[X] > Y)
+            ++X;
+        if (X == Grid.Width && !SetWidth(X + 1))
+            return;
+        std::size_t ColumnSpan = NonNegativeInteger(Attribute(Attributes, "colspan")).value_or(1);
+        if (ColumnSpan == 0)
+            ColumnSpan = 1;
+        ColumnSpan = std::min(ColumnSpan, MaxColumnSpan);
+        std::size_t RowSpan =
+            std::min(NonNegativeInteger(Attribute(Attributes, "rowspan")).value_or(1), MaxRowSpan);
+        const bool Grows = RowSpan == 0;
+        RowSpan = std::max<std::size_t>(RowSpan, 1);
+        if (X + ColumnSpan > Grid.Width && !SetWidth(X + ColumnSpan))
+            return;
+        if (Y + RowSpan > Height && !SetHeight(Y + RowSpan))
+            return;
+        for (std::size_t I = X; I < X + ColumnSpan; ++I)
+            CoveredUntil[I] = std::max(CoveredUntil[I], Y + RowSpan);
+        std::vector<TGridCell>& Row = Grid.Rows[Y];
+        Row.push_back({X, ColumnSpan, RowSpan, {}});
+        if (Grows)
+            Growing.emplace_back(Y, Row.size() - 1);
+        X += ColumnSpan;
+        InCell = true;
+    }
+    void EndCell() {
+        if (!InCell)
+            return;
+        InCell = false;
+        Grid.Rows[Y].back().Lines = Cell.Finish();
+        Cell = TCellText();
+    }
+
+    void OnStart(std::string_view Name, const xmlChar** Attributes) {
+        const TKind Kind = KindOf(Name);
+        TOpen E{std::string(Name), Kind, Open.empty() ? TFormat() : Open.back().Format};
+        if (HiddenDepth > 0 || Kind == TKind::Hidden) {
+            if (Kind == TKind::Hidden) {
+                ++HiddenDepth;
+                InStyle = Name == "style";
+            }
+            if (!IsVoid(Kind, Name))
+                Open.push_back(std::move(E));
+            return;
+        }
+        if (Kind == TKind::Bold)
+            E.Format.Bold = true;
+        else if (Kind == TKind::Italic)
+            E.Format.Italic = true;
+        else if (Kind == TKind::Underline)
+            E.Format.Underline = true;
+        const char* Classes = Attribute(Attributes, "class");
+        Styles.ApplyTo(Name, Classes ? Classes : "", E.Format);
+        if (const char* Style = Attribute(Attributes, "style"))
+            ParseDeclarations(Style).ApplyTo(E.Format);
+
+        switch (Kind) {
+        case TKind::Table:
+            if (TableDepth == 0)
+                ++Tables;
+            else
+                Nested = true;
+            ++TableDepth;
+            break;
+        case TKind::Group:
+            if (Reading())
+                StartGroup();
+            break;
+        case TKind::Row:
+            if (Reading())
+                StartRow();
+            break;
+        case TKind::Cell:
+            if (Reading())
+                StartCell(Attributes);
+            break;
+        case TKind::Break:
+            if (Reading() && InCell)
+                Cell.Break();
+            break;
+        case TKind::Block:
+            if (Reading() && InCell)
+                Cell.SoftBreak();
+            break;
+        case TKind::Shown:
+            if (TableDepth == 0)
+                ShownOutside = true;
+            break;
+        default:
+            break;
+        }
+        if (!IsVoid(Kind, Name))
+            Open.push_back(std::move(E));
+    }
+
+    void OnEnd(std::string_view Name) {
+        auto Match = std::find_if(Open.rbegin(), Open.rend(),
+                                  [Name](const TOpen& E) { return E.Name == Name; });
+        if (Match == Open.rend())
+            return;
+        const std::size_t Keep = static_cast<std::size_t>(Open.rend() - Match) - 1;
+        while (Open.size() > Keep) {
+            Close(Open.back());
+            Open.pop_back();
+        }
+    }
+
+    void Close(const TOpen& E) {
+        if (HiddenDepth > 0) {
+            if (E.Kind == TKind::Hidden && --HiddenDepth == 0 && InStyle) {
+                Styles.Parse(StyleText);
+                StyleText.clear();
+                InStyle = false;
+            }
+            return;
+        }
+        switch (E.Kind) {
+        case TKind::Table:
+            if (Reading())
+                EndGroup();
+            --TableDepth;
+            break;
+        case TKind::Group:
+            if (Reading())
+                EndGroup();
+            break;
+        case TKind::Row:
+            if (Reading())
+                EndRow();
+            break;
+        case TKind::Cell:
+            if (Reading())
+                EndCell();
+            break;
+        case TKind::Block:
+            if (Reading() && InCell)
+                Cell.SoftBreak();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void OnText(std::string_view Text) {
+        if (HiddenDepth > 0) {
+            if (InStyle)
+                StyleText.append(Text);
+            return;
+        }
+        if (Reading() && InCell)
+            Cell.Text(Text, Open.empty() ? TFormat() : Open.back().Format);
+        else if (TableDepth == 0 && !Trim(Text).empty())
+            ShownOutside = true;
+    }
+};
+
+namespace {
+
+using TState = THtmlTableReader::TState;
+
+void OnStartElement(void* Context, const xmlChar* Name, const xmlChar** Attributes) {
+    static_cast<TState*>(Context)->OnStart(reinterpret_cast<const char*>(Name), Attributes);
+}
+
+void OnEndElement(void* Context, const xmlChar* Name) {
+    static_cast<TState*>(Context)->OnEnd(reinterpret_cast<const char*>(Name));
+}
+
+void OnCharacters(void* Context, const xmlChar* Text, int Length) {
+    static_cast<TState*>(Context)->OnText(
+        std::string_view(reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Length)));
+}
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t MaxChunk = INT_MAX / 2;
+
+void Push(htmlParserCtxtPtr Parser, std::string_view Block) {
+    while (!Block.empty()) {
+        const std::size_t N = std::min(Block.size(), MaxChunk);
+        htmlParseChunk(Parser, Block.data(), static_cast<int>(N), 0);
+        Block.remove_prefix(N);
+    }
+}
+
+} // namespace
+
+THtmlTableReader::THtmlTableReader() : State(std::make_unique<TState>()) {
+    xmlInitParser();
+    htmlSAXHandler Handler{};
+    Handler.startElement = OnStartElement;
+    Handler.endElement = OnEndElement;
+    Handler.characters = OnCharacters;
+    Handler.ignorableWhitespace = OnCharacters;
+    Handler.cdataBlock = OnCharacters;
+    State->Parser = htmlCreatePushParserCtxt(&Handler, State.get(), nullptr, 0, nullptr,
+                                             XML_CHAR_ENCODING_UTF8);
+    // Our input is UTF-8 whatever a <meta> of the document says.
+    htmlCtxtUseOptions(State->Parser, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                          HTML_PARSE_IGNORE_ENC);
+}
+
+THtmlTableReader::~THtmlTableReader() {
+    if (State->Parser)
+        htmlFreeParserCtxt(State->Parser);
+}
+
+void THtmlTableReader::Feed(std::string_view Block) {
+    TState& S = *State;
+    if (S.StartDone) {
+        Push(S.Parser, Block);
+        return;
+    }
+    S.Start.append(Block);
+    if (S.Start.size() < ByteOrderMark.size() &&
+        ByteOrderMark.compare(0, S.Start.size(), S.Start) == 0)
+        return; // a mark, perhaps, cut short
+    FeedStart();
+}
+
+void THtmlTableReader::FeedStart() {
+    TState& S = *State;
+    S.StartDone = true;
+    std::string_view Text = S.Start;
+    if (Text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
+        Text.remove_prefix(ByteOrderMark.size());
+    Push(S.Parser, Text);
+    std::string().swap(S.Start);
+}
+
+bool THtmlTableReader::Finish(TGrid& Grid, std::string& Why) {
+    TState& S = *State;
+    if (!S.StartDone)
+        FeedStart();
+    htmlParseChunk(S.Parser, nullptr, 0, 1);
+    while (!S.Open.empty()) {
+        S.Close(S.Open.back());
+        S.Open.pop_back();
+    }
+    if (S.TableDepth > 0)
+        S.EndGroup();
+    if (S.Tables == 0)
+        Why = "it holds no table";
+    else if (S.Tables > 1)
+        Why = "it holds more than one table";
+    else if (S.Nested)
+        Why = "its table holds another table";
+    else if (S.ShownOutside)
+        Why = "it holds more than a table";
+    else if (S.TooLarge)
+        Why = "its table has more than " + std::to_string(MaxSlots) + " cells";
+    else if (S.Grid.Width == 0 || S.Grid.Rows.empty())
+        Why = "its table has no cells";
+    else {
+        Grid = std::move(S.Grid);
+        return true;
+    }
+    return false;
+}
+
+bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
+    THtmlTableReader Reader;
+    Reader.Feed(Html);
+    return Reader.Finish(Grid, Why);
+}
