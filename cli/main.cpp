@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -325,7 +326,9 @@ int main(int argc, char** argv) {
     TOutput Output(Line.CrLf ? "\r\n" : "\n");
     const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
     TTabularWriter Writer(Options, ToOutput);
-    THtmlTableReader Html;
+    std::string Html; // read whole: its table's width comes at its end
+    if (struct stat Info; Line.FromHtml && ::fstat(Input, &Info) == 0 && S_ISREG(Info.st_mode))
+        Html.reserve(static_cast<std::size_t>(Info.st_size));
     std::string Block(BlockSize, '\0');
     for (;;) {
         const ssize_t N = ::read(Input, Block.data(), Block.size());
@@ -337,14 +340,14 @@ int main(int argc, char** argv) {
             break;
         const std::string_view Read(Block.data(), static_cast<std::size_t>(N));
         if (Line.FromHtml)
-            Html.Feed(Read);
+            Html.append(Read);
         else
             Writer.Feed(Read);
     }
     if (Line.FromHtml) {
         TGrid Grid;
         std::string Why;
-        if (!Html.Finish(Grid, Why))
+        if (!ReadHtmlTable(Html, Grid, Why))
             Fail("no single table in the HTML of " + InputName + ": " + Why);
         ConvertGrid(Grid, Options, ToOutput);
     } else {

@@ -30,26 +30,26 @@ void AppendRun(const TRun& Run, const TTableOptions& Options, std::string& Out) 
     Out.append(Open, '}');
 }
 
-void AppendLine(const TCellLine& Line, const TTableOptions& Options, std::string& Out) {
-    for (const TRun& Run : Line)
-        AppendRun(Run, Options, Out);
-}
-
-void AppendCellText(const TGridCell& Cell, const TTableOptions& Options, std::string& Out) {
-    if (Cell.Lines.size() == 1) {
-        AppendLine(Cell.Lines.front(), Options, Out);
+void AppendCellText(const TGrid& Grid, const TGridCell& Cell, const TTableOptions& Options,
+                    std::string& Out) {
+    const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
+    const TRun* const End = First + Cell.Runs;
+    if (Cell.Lines <= 1) {
+        for (const TRun* Run = First; Run != End; ++Run)
+            AppendRun(*Run, Options, Out);
         return;
     }
-    if (Cell.Lines.empty())
-        return;
     Out += "\\begin{tabular}[c]{@{}";
     Out += LetterOf(Options);
     Out += "@{}}";
-    for (std::size_t I = 0; I < Cell.Lines.size(); ++I) {
-        if (I > 0)
+    std::uint32_t Line = 0;
+    for (const TRun* Run = First; Run != End; ++Run) {
+        for (; Line < Run->Line; ++Line)
             Out += "\\\\";
-        AppendLine(Cell.Lines[I], Options, Out);
+        AppendRun(*Run, Options, Out);
     }
+    for (; Line + 1 < Cell.Lines; ++Line)
+        Out += "\\\\";
     Out += "\\end{tabular}";
 }
 
@@ -76,20 +76,24 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
     std::string Line;
-    const std::size_t Rows = Grid.Rows.size();
+    const std::size_t Rows = Grid.Height;
+    const std::vector<TGridCell>& Cells = Grid.Cells;
+    std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
         Line.assign("  ");
-        const std::vector<TGridCell>& Cells = Grid.Rows[Y];
-        std::size_t Next = 0; // the next cell of this row
         for (std::size_t X = 0; X < Width;) {
             if (X > 0)
                 Line += " & ";
-            if (Next < Cells.size() && Cells[Next].Column == X) {
+            while (Next < Cells.size() &&
+                   (Cells[Next].Row < Y || (Cells[Next].Row == Y && Cells[Next].Column < X)))
+                ++Next; // overlaps another: not in the grid
+            const bool Here = Next < Cells.size() && Cells[Next].Row == Y;
+            if (Here && Cells[Next].Column == X) {
                 const TGridCell& Cell = Cells[Next++];
                 const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
                 if (Span > 1)
                     OpenMerge(X, Span, Width, Options, Line);
-                AppendCellText(Cell, Options, Line);
+                AppendCellText(Grid, Cell, Options, Line);
                 if (Span > 1)
                     Line += '}';
                 for (std::size_t C = X; C < X + Span; ++C) {
@@ -104,8 +108,8 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
             std::size_t End = X + 1;
             if (CoveredUntil[X] > Y) {
                 End = std::min(MergeEnd[X], Width);
-                if (Next < Cells.size())
-                    End = std::min(End, Cells[Next].Column);
+                if (Here)
+                    End = std::min<std::size_t>(End, Cells[Next].Column);
                 End = std::max(End, X + 1);
             }
             if (End - X > 1) {

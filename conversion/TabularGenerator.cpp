@@ -71,10 +71,12 @@ char* PutText(char* Out, std::string_view Cell) {
 // that the second knows which of them stay markup.
 char* PutMarkup(char* Out, std::string_view Cell) {
     const std::size_t Size = Cell.size();
-    std::vector<bool> Unpaired(Size);
+    // Most cells hold no dollar and no brace, and need no first pass.
+    const bool Pairs = Cell.find_first_of("{}$") != std::string_view::npos;
+    std::vector<bool> Unpaired(Pairs ? Size : 0);
     std::vector<std::size_t> Open;
     std::size_t Dollars = 0, LastDollar = 0;
-    for (std::size_t I = 0; I < Size; ++I) {
+    for (std::size_t I = 0; Pairs && I < Size; ++I) {
         switch (Cell[I]) {
         case '\\':
             ++I; // a backslash pair is kept whole
@@ -359,6 +361,24 @@ void EmitClosing(const TTableOptions& Options, const TLineSink& Sink) {
 }
 
 void AppendEscaped(std::string_view Cell, TEscapeMode Mode, std::string& Out) {
+    // Most cells hold nothing to escape.
+    static constexpr struct TEscapable {
+        bool In[3][256] = {};
+        constexpr TEscapable() {
+            for (const char C : std::string_view("\\{}$&#%_^")) {
+                In[emMarkup][static_cast<unsigned char>(C)] = true;
+                In[emText][static_cast<unsigned char>(C)] = true;
+            }
+            In[emText][static_cast<unsigned char>('~')] = true;
+            In[emPercent][static_cast<unsigned char>('%')] = true;
+        }
+    } Escapable;
+    if (std::none_of(Cell.begin(), Cell.end(), [Mode](char C) {
+            return Escapable.In[Mode][static_cast<unsigned char>(C)];
+        })) {
+        Out.append(Cell);
+        return;
+    }
     const std::size_t Old = Out.size();
     Out.resize(Old + MaxExpansion * Cell.size());
     char* const Begin = Out.data() + Old;

@@ -1,6 +1,7 @@
 #include "HtmlTable.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <climits>
@@ -285,22 +286,21 @@ std::optional<std::size_t> NonNegativeInteger(const char* Text) {
     return Value;
 }
 
-const char* Attribute(const xmlChar** Attributes, const char* Name) {
-    if (!Attributes)
-        return nullptr;
-    for (const xmlChar** A = Attributes; A[0]; A += 2)
-        if (std::strcmp(reinterpret_cast<const char*>(A[0]), Name) == 0)
-            return A[1] ? reinterpret_cast<const char*>(A[1]) : "";
-    return nullptr;
-}
-
-// A cell's lines as they are read: white space collapsed, line ends trimmed.
+// A cell's lines as they are read, as runs at the end of the grid's: white
+// space collapsed, line ends trimmed, empty lines at both ends dropped.
 class TCellText {
 public:
+    void Start(std::vector<TRun>& Into) {
+        Runs = &Into;
+        First = Into.size();
+        Line = 0;
+        LineEmpty = true;
+        PendingSpace = false;
+    }
     void Text(std::string_view T, const TFormat& Format) {
         while (!T.empty()) {
             if (IsSpace(T.front())) {
-                PendingSpace = !Line.empty();
+                PendingSpace = !LineEmpty;
                 while (!T.empty() && IsSpace(T.front()))
                     T.remove_prefix(1);
                 continue;
@@ -309,54 +309,90 @@ public:
             while (End < T.size() && !IsSpace(T[End]))
                 ++End;
             if (PendingSpace) {
-                Line.back().Text += ' ';
+                Runs->back().Text += ' ';
                 PendingSpace = false;
             }
-            TRun* Run = Line.empty() ? nullptr : &Line.back();
+            TRun* Run = LineEmpty ? nullptr : &Runs->back();
             if (!Run || Run->Bold != Format.Bold || Run->Italic != Format.Italic ||
                 Run->Underline != Format.Underline) {
-                Line.push_back({"", Format.Bold, Format.Italic, Format.Underline});
-                Run = &Line.back();
+                Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline});
+                Run = &Runs->back();
             }
             Run->Text.append(T.substr(0, End));
+            LineEmpty = false;
             T.remove_prefix(End);
         }
     }
     void Break() {
-        Lines.push_back(std::move(Line));
-        Line.clear();
+        ++Line;
+        LineEmpty = true;
         PendingSpace = false;
     }
     // A block's edge ends a line, but makes no empty one.
     void SoftBreak() {
-        if (!Line.empty())
+        if (!LineEmpty)
             Break();
     }
-    std::vector<TCellLine> Finish() {
-        Break();
-        const auto First =
-            std::find_if(Lines.begin(), Lines.end(), [](const TCellLine& L) { return !L.empty(); });
-        Lines.erase(Lines.begin(), First);
-        while (!Lines.empty() && Lines.back().empty())
-            Lines.pop_back();
-        return std::move(Lines);
+    // The cell's runs and lines.
+    void Finish(TGridCell& Cell) {
+        Cell.FirstRun = static_cast<std::uint32_t>(First);
+        Cell.Runs = static_cast<std::uint32_t>(Runs->size() - First);
+        Cell.Lines = 0;
+        if (Cell.Runs == 0)
+            return;
+        const std::uint32_t Skipped = (*Runs)[First].Line;
+        for (std::size_t I = First; I < Runs->size(); ++I)
+            (*Runs)[I].Line -= Skipped;
+        Cell.Lines = Runs->back().Line + 1;
     }
 
 private:
-    std::vector<TCellLine> Lines;
-    TCellLine Line;
+    std::vector<TRun>* Runs = nullptr;
+    std::size_t First = 0;
+    std::uint32_t Line = 0;
+    bool LineEmpty = true;
     bool PendingSpace = false;
 };
 
-} // namespace
+// The attributes that we read of an element.
+struct TAttributes {
+    const char* Class = nullptr;
+    const char* Style = nullptr;
+    const char* ColumnSpan = nullptr;
+    const char* RowSpan = nullptr;
+};
 
-struct THtmlTableReader::TState {
-    htmlParserCtxtPtr Parser = nullptr;
-    std::string Start; // the first bytes, until a byte order mark is ruled out
-    bool StartDone = false;
+TAttributes AttributesOf(const xmlChar** List) {
+    TAttributes Found;
+    for (const xmlChar** A = List; A && A[0]; A += 2) {
+        const char* Name = reinterpret_cast<const char*>(A[0]);
+        const char* Value = A[1] ? reinterpret_cast<const char*>(A[1]) : "";
+        switch (Name[0]) {
+        case 'c':
+            if (std::strcmp(Name, "class") == 0)
+                Found.Class = Value;
+            else if (std::strcmp(Name, "colspan") == 0)
+                Found.ColumnSpan = Value;
+            break;
+        case 'r':
+            if (std::strcmp(Name, "rowspan") == 0)
+                Found.RowSpan = Value;
+            break;
+        case 's':
+            if (std::strcmp(Name, "style") == 0)
+                Found.Style = Value;
+            break;
+        default:
+            break;
+        }
+    }
+    return Found;
+}
+
+struct TState {
 
     struct TOpen {
-        std::string Name;
+        const char* Name; // the parser's, which it keeps to its end
         TKind Kind;
         TFormat Format;
     };
@@ -374,16 +410,16 @@ struct THtmlTableReader::TState {
 
     // The table model's state.
     TGrid Grid;
-    std::size_t Height = 0, Y = 0, X = 0;
+    std::size_t Y = 0, X = 0;
     bool GroupOpen = false, InRow = false, InCell = false;
     std::vector<std::size_t> CoveredUntil; // for each column, the row below its slots taken
-    std::vector<std::pair<std::size_t, std::size_t>> Growing; // rowspan 0: row, index
+    std::vector<std::size_t> Growing;      // the cells of rowspan 0
     TCellText Cell;
 
     bool Reading() const { return TableDepth == 1 && !TooLarge; }
 
     bool SetWidth(std::size_t Width) {
-        if (Width > MaxSlots / std::max<std::size_t>(Height, 1)) {
+        if (Width > MaxSlots / std::max<std::size_t>(Grid.Height, 1)) {
             TooLarge = true;
             return false;
         }
@@ -396,17 +432,16 @@ struct THtmlTableReader::TState {
             TooLarge = true;
             return false;
         }
-        Height = H;
-        Grid.Rows.resize(H);
+        Grid.Height = H;
         return true;
     }
 
     // Downward-growing cells reach down to row Y.
     void Grow() {
-        for (const auto& [Row, Index] : Growing) {
-            TGridCell& C = Grid.Rows[Row][Index];
-            C.RowSpan = Y - Row + 1;
-            for (std::size_t I = C.Column; I < C.Column + C.ColumnSpan; ++I)
+        for (const std::size_t Index : Growing) {
+            TGridCell& C = Grid.Cells[Index];
+            C.RowSpan = static_cast<std::uint32_t>(Y - C.Row + 1);
+            for (std::size_t I = C.Column; I < std::size_t(C.Column) + C.ColumnSpan; ++I)
                 CoveredUntil[I] = std::max(CoveredUntil[I], Y + 1);
         }
     }
@@ -419,7 +454,7 @@ struct THtmlTableReader::TState {
         if (!GroupOpen)
             return;
         EndRow();
-        while (Y < Height) {
+        while (Y < Grid.Height) {
             Grow();
             ++Y;
         }
@@ -430,7 +465,7 @@ struct THtmlTableReader::TState {
         if (!GroupOpen)
             StartGroup();
         EndRow();
-        if (Y == Height && !SetHeight(Height + 1))
+        if (Y == Grid.Height && !SetHeight(Y + 1))
             return;
         InRow = true;
         X = 0;
@@ -443,7 +478,7 @@ struct THtmlTableReader::TState {
         InRow = false;
         ++Y;
     }
-    void StartCell(const xmlChar** Attributes) {
+    void StartCell(const TAttributes& Attributes) {
         if (!InRow)
             StartRow();
         if (TooLarge)
@@ -453,57 +488,61 @@ struct THtmlTableReader::TState {
             ++X;
         if (X == Grid.Width && !SetWidth(X + 1))
             return;
-        std::size_t ColumnSpan = NonNegativeInteger(Attribute(Attributes, "colspan")).value_or(1);
+        std::size_t ColumnSpan = NonNegativeInteger(Attributes.ColumnSpan).value_or(1);
         if (ColumnSpan == 0)
             ColumnSpan = 1;
         ColumnSpan = std::min(ColumnSpan, MaxColumnSpan);
         std::size_t RowSpan =
-            std::min(NonNegativeInteger(Attribute(Attributes, "rowspan")).value_or(1), MaxRowSpan);
+            std::min(NonNegativeInteger(Attributes.RowSpan).value_or(1), MaxRowSpan);
         const bool Grows = RowSpan == 0;
         RowSpan = std::max<std::size_t>(RowSpan, 1);
         if (X + ColumnSpan > Grid.Width && !SetWidth(X + ColumnSpan))
             return;
-        if (Y + RowSpan > Height && !SetHeight(Y + RowSpan))
+        if (Y + RowSpan > Grid.Height && !SetHeight(Y + RowSpan))
             return;
         for (std::size_t I = X; I < X + ColumnSpan; ++I)
             CoveredUntil[I] = std::max(CoveredUntil[I], Y + RowSpan);
-        std::vector<TGridCell>& Row = Grid.Rows[Y];
-        Row.push_back({X, ColumnSpan, RowSpan, {}});
         if (Grows)
-            Growing.emplace_back(Y, Row.size() - 1);
+            Growing.push_back(Grid.Cells.size());
+        TGridCell New;
+        New.Row = static_cast<std::uint32_t>(Y);
+        New.Column = static_cast<std::uint32_t>(X);
+        New.ColumnSpan = static_cast<std::uint32_t>(ColumnSpan);
+        New.RowSpan = static_cast<std::uint32_t>(RowSpan);
+        Grid.Cells.push_back(New);
         X += ColumnSpan;
         InCell = true;
+        Cell.Start(Grid.Runs);
     }
     void EndCell() {
         if (!InCell)
             return;
         InCell = false;
-        Grid.Rows[Y].back().Lines = Cell.Finish();
-        Cell = TCellText();
+        Cell.Finish(Grid.Cells.back());
     }
 
-    void OnStart(std::string_view Name, const xmlChar** Attributes) {
+    void OnStart(const char* Name, const xmlChar** List) {
         const TKind Kind = KindOf(Name);
-        TOpen E{std::string(Name), Kind, Open.empty() ? TFormat() : Open.back().Format};
+        TOpen E{Name, Kind, Open.empty() ? TFormat() : Open.back().Format};
         if (HiddenDepth > 0 || Kind == TKind::Hidden) {
             if (Kind == TKind::Hidden) {
                 ++HiddenDepth;
-                InStyle = Name == "style";
+                InStyle = std::strcmp(Name, "style") == 0;
             }
             if (!IsVoid(Kind, Name))
-                Open.push_back(std::move(E));
+                Open.push_back(E);
             return;
         }
+        const TAttributes Attributes = AttributesOf(List);
         if (Kind == TKind::Bold)
             E.Format.Bold = true;
         else if (Kind == TKind::Italic)
             E.Format.Italic = true;
         else if (Kind == TKind::Underline)
             E.Format.Underline = true;
-        const char* Classes = Attribute(Attributes, "class");
-        Styles.ApplyTo(Name, Classes ? Classes : "", E.Format);
-        if (const char* Style = Attribute(Attributes, "style"))
-            ParseDeclarations(Style).ApplyTo(E.Format);
+        Styles.ApplyTo(Name, Attributes.Class ? Attributes.Class : "", E.Format);
+        if (Attributes.Style)
+            ParseDeclarations(Attributes.Style).ApplyTo(E.Format);
 
         switch (Kind) {
         case TKind::Table:
@@ -541,12 +580,13 @@ struct THtmlTableReader::TState {
             break;
         }
         if (!IsVoid(Kind, Name))
-            Open.push_back(std::move(E));
+            Open.push_back(E);
     }
 
-    void OnEnd(std::string_view Name) {
-        auto Match = std::find_if(Open.rbegin(), Open.rend(),
-                                  [Name](const TOpen& E) { return E.Name == Name; });
+    void OnEnd(const char* Name) {
+        auto Match = std::find_if(Open.rbegin(), Open.rend(), [Name](const TOpen& E) {
+            return E.Name == Name || std::strcmp(E.Name, Name) == 0;
+        });
         if (Match == Open.rend())
             return;
         const std::size_t Keep = static_cast<std::size_t>(Open.rend() - Match) - 1;
@@ -605,10 +645,6 @@ struct THtmlTableReader::TState {
     }
 };
 
-namespace {
-
-using TState = THtmlTableReader::TState;
-
 void OnStartElement(void* Context, const xmlChar* Name, const xmlChar** Attributes) {
     static_cast<TState*>(Context)->OnStart(reinterpret_cast<const char*>(Name), Attributes);
 }
@@ -623,66 +659,43 @@ void OnCharacters(void* Context, const xmlChar* Text, int Length) {
 }
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t MaxChunk = INT_MAX / 2;
-
-void Push(htmlParserCtxtPtr Parser, std::string_view Block) {
-    while (!Block.empty()) {
-        const std::size_t N = std::min(Block.size(), MaxChunk);
-        htmlParseChunk(Parser, Block.data(), static_cast<int>(N), 0);
-        Block.remove_prefix(N);
-    }
-}
 
 } // namespace
 
-THtmlTableReader::THtmlTableReader() : State(std::make_unique<TState>()) {
+bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
+    if (Html.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
+        Html.remove_prefix(ByteOrderMark.size());
+    if (Html.size() > static_cast<std::size_t>(INT_MAX)) {
+        Why = "it is larger than 2 GB";
+        return false;
+    }
     xmlInitParser();
-    htmlSAXHandler Handler{};
+    const std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> Parser(
+        htmlCreateMemoryParserCtxt(Html.data(), static_cast<int>(Html.size())), htmlFreeParserCtxt);
+    if (!Parser || !Parser->sax) {
+        Why = "it cannot be read";
+        return false;
+    }
+    TState S;
+    // Room for as many cells and runs as the text can hold at 16 bytes each,
+    // so that neither array is copied as it grows: only what is used is
+    // touched.
+    S.Grid.Cells.reserve(Html.size() / 16);
+    S.Grid.Runs.reserve(Html.size() / 16);
+    htmlSAXHandler& Handler = *Parser->sax;
+    Handler = htmlSAXHandler{};
     Handler.startElement = OnStartElement;
     Handler.endElement = OnEndElement;
     Handler.characters = OnCharacters;
     Handler.ignorableWhitespace = OnCharacters;
     Handler.cdataBlock = OnCharacters;
-    State->Parser = htmlCreatePushParserCtxt(&Handler, State.get(), nullptr, 0, nullptr,
-                                             XML_CHAR_ENCODING_UTF8);
+    Parser->userData = &S;
     // Our input is UTF-8 whatever a <meta> of the document says.
-    htmlCtxtUseOptions(State->Parser, HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                          HTML_PARSE_IGNORE_ENC);
-}
+    xmlSwitchEncoding(Parser.get(), XML_CHAR_ENCODING_UTF8);
+    htmlCtxtUseOptions(Parser.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                         HTML_PARSE_IGNORE_ENC);
+    htmlParseDocument(Parser.get());
 
-THtmlTableReader::~THtmlTableReader() {
-    if (State->Parser)
-        htmlFreeParserCtxt(State->Parser);
-}
-
-void THtmlTableReader::Feed(std::string_view Block) {
-    TState& S = *State;
-    if (S.StartDone) {
-        Push(S.Parser, Block);
-        return;
-    }
-    S.Start.append(Block);
-    if (S.Start.size() < ByteOrderMark.size() &&
-        ByteOrderMark.compare(0, S.Start.size(), S.Start) == 0)
-        return; // a mark, perhaps, cut short
-    FeedStart();
-}
-
-void THtmlTableReader::FeedStart() {
-    TState& S = *State;
-    S.StartDone = true;
-    std::string_view Text = S.Start;
-    if (Text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
-        Text.remove_prefix(ByteOrderMark.size());
-    Push(S.Parser, Text);
-    std::string().swap(S.Start);
-}
-
-bool THtmlTableReader::Finish(TGrid& Grid, std::string& Why) {
-    TState& S = *State;
-    if (!S.StartDone)
-        FeedStart();
-    htmlParseChunk(S.Parser, nullptr, 0, 1);
     while (!S.Open.empty()) {
         S.Close(S.Open.back());
         S.Open.pop_back();
@@ -699,17 +712,11 @@ bool THtmlTableReader::Finish(TGrid& Grid, std::string& Why) {
         Why = "it holds more than a table";
     else if (S.TooLarge)
         Why = "its table has more than " + std::to_string(MaxSlots) + " cells";
-    else if (S.Grid.Width == 0 || S.Grid.Rows.empty())
+    else if (S.Grid.Width == 0 || S.Grid.Height == 0)
         Why = "its table has no cells";
     else {
         Grid = std::move(S.Grid);
         return true;
     }
     return false;
-}
-
-bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
-    THtmlTableReader Reader;
-    Reader.Feed(Html);
-    return Reader.Finish(Grid, Why);
 }
