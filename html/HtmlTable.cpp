@@ -301,6 +301,7 @@ public:
         while (!T.empty()) {
             if (IsSpace(T.front())) {
                 PendingSpace = !LineEmpty;
+                SpaceFormat = Format;
                 while (!T.empty() && IsSpace(T.front()))
                     T.remove_prefix(1);
                 continue;
@@ -309,20 +310,23 @@ public:
             while (End < T.size() && !IsSpace(T[End]))
                 ++End;
             if (PendingSpace) {
-                Runs->back().Text += ' ';
+                // The space keeps the format of the text it stood in.
+                RunOf(SpaceFormat).Text += ' ';
                 PendingSpace = false;
             }
-            TRun* Run = LineEmpty ? nullptr : &Runs->back();
-            if (!Run || Run->Bold != Format.Bold || Run->Italic != Format.Italic ||
-                Run->Underline != Format.Underline) {
-                Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline});
-                Run = &Runs->back();
-            }
-            Run->Text.append(T.substr(0, End));
+            RunOf(Format).Text.append(T.substr(0, End));
             LineEmpty = false;
             T.remove_prefix(End);
         }
     }
+    // The last run of the line where it has Format, otherwise a new one.
+    TRun& RunOf(const TFormat& Format) {
+        if (LineEmpty || Runs->back().Bold != Format.Bold || Runs->back().Italic != Format.Italic ||
+            Runs->back().Underline != Format.Underline)
+            Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline});
+        return Runs->back();
+    }
+
     void Break() {
         ++Line;
         LineEmpty = true;
@@ -352,6 +356,7 @@ private:
     std::uint32_t Line = 0;
     bool LineEmpty = true;
     bool PendingSpace = false;
+    TFormat SpaceFormat;
 };
 
 // The attributes that we read of an element.
@@ -665,6 +670,10 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
     if (Html.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
         Html.remove_prefix(ByteOrderMark.size());
+    if (Html.empty()) {
+        Why = "it holds no table";
+        return false;
+    }
     if (Html.size() > static_cast<std::size_t>(INT_MAX)) {
         Why = "it is larger than 2 GB";
         return false;

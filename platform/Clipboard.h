@@ -9,6 +9,9 @@ public:
     virtual ~TClipboard() = default;
     // The empty text when the clipboard holds no text.
     virtual std::string Text() = 0;
+    // Its HTML flavour, as a spreadsheet puts it beside the text; empty
+    // when it has none.
+    virtual std::string Html() = 0;
     // Replaces whatever the clipboard held.
     virtual void SetText(const std::string& Text) = 0;
 };

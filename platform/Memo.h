@@ -38,6 +38,8 @@ public:
 
     void SelectAll();
     void PasteFromClipboard();
+    // The clipboard's HTML flavour, which a paste of text leaves out.
+    std::string ClipboardHtml() const { return Clipboard->Html(); }
     void CopyToClipboard(); // copies the selection
 
     void SetClipboard(TClipboard* Board) { Clipboard = Board; }

@@ -17,6 +17,13 @@ public:
         return ToBytes(Data->text());
     }
 
+    std::string Html() override {
+        const QMimeData* Data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (!Data || !Data->hasHtml())
+            return {};
+        return ToBytes(Data->html());
+    }
+
     void SetText(const std::string& Text) override {
         QGuiApplication::clipboard()->setText(FromBytes(Text), QClipboard::Clipboard);
     }

@@ -9,6 +9,7 @@ class TFakeClipboard : public TClipboard {
 public:
     std::string Held;
     std::string Text() override { return Held; }
+    std::string Html() override { return {}; }
     void SetText(const std::string& T) override { Held = T; }
 };
 

@@ -23,10 +23,13 @@ namespace {
 class TFakeClipboard : public TClipboard {
 public:
     std::string Held;
+    std::string HeldHtml;
     bool HasText = true;
     std::string Text() override { return HasText ? Held : std::string(); }
+    std::string Html() override { return HeldHtml; }
     void SetText(const std::string& T) override {
         Held = T;
+        HeldHtml.clear();
         HasText = true;
     }
 };

@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
 #include "Icons.h"
+#include "conversion/Grid.h"
 #include "conversion/TabularGenerator.h"
+#include "html/HtmlTable.h"
 #include "platform/Bytes.h"
 #include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
@@ -220,8 +222,17 @@ void TForm1::SpeedButton1Click() {
 
     const TTableOptions Options = GatherOptions();
 
-    // Each line goes to the output buffer as soon as it is made.
-    ConvertTable(Memo1->Text(), Options, [this](std::string_view Line) { Memo2->Add(Line); });
+    // Each line goes to the output buffer as soon as it is made. The HTML
+    // flavour, where it holds one table, shows merges, formatting and line
+    // breaks that the text cannot.
+    const TLineSink ToMemo2 = [this](std::string_view Line) { Memo2->Add(Line); };
+    TGrid Grid;
+    std::string Why;
+    const std::string Html = Memo1->ClipboardHtml();
+    if (!Html.empty() && ReadHtmlTable(Html, Grid, Why))
+        ConvertGrid(Grid, Options, ToMemo2);
+    else
+        ConvertTable(Memo1->Text(), Options, ToMemo2);
 
     Memo2->SelectAll();
     Memo2->CopyToClipboard();

@@ -1,0 +1,301 @@
+// The clipboard's HTML into a tabular: fixtures captured from real
+// spreadsheets (and two hand-written forms) byte for byte through the
+// library and the filter and typeset by pdflatex; the table model, cell
+// text and formatting rules as named cases; documents that hold no single
+// table; and hostile input.
+#include "ConversionCases.h"
+#include "Latex.h"
+#include "ProcessRunner.h"
+#include "conversion/Grid.h"
+#include "html/HtmlTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string Filter = QUORVEL_CONVERT_PATH;
+const std::string Fixtures = QUORVEL_FIXTURES_DIR;
+
+std::string Joined(const TLines& Lines) {
+    std::string Text;
+    for (const std::string& L : Lines)
+        Text += L + "\n";
+    return Text;
+}
+
+TTableOptions AllRulesCaption() {
+    TTableOptions O;
+    O.LeftRule = O.RightRule = O.TopRule = O.InnerRowRules = O.BottomRule = true;
+    O.CaptionEnabled = true;
+    O.CaptionText = "Messung";
+    return O;
+}
+const TArgs AllRulesCaptionArgs = {"--rules=left,inner,right,top,header,rows,bottom",
+                                   "--caption=Messung"};
+
+struct TFixtureCase {
+    const char* Name;
+    const char* Input;    // in tests/fixtures
+    const char* Expected; // in tests/fixtures/expected
+    TTableOptions Options;
+    TArgs Args;
+};
+
+void PrintTo(const TFixtureCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TFixtureCase FixtureCases[] = {
+    {"LibreOffice", "libreoffice-calc.html", "libreoffice-calc.tex", AllRulesCaption(),
+     AllRulesCaptionArgs},
+    {"LibreOfficeFirstStart",
+     "libreoffice-calc.html",
+     "libreoffice-calc-first-start.tex",
+     TTableOptions(),
+     {}},
+    {"Gnumeric", "gnumeric.html", "gnumeric.tex", AllRulesCaption(), AllRulesCaptionArgs},
+    {"HandwrittenClassRules", "handwritten-class-rules.html", "handwritten-class-rules.tex",
+     AllRulesCaption(), AllRulesCaptionArgs},
+    {"HandwrittenInlineStyle", "handwritten-inline-style.html", "handwritten-inline-style.tex",
+     AllRulesCaption(), AllRulesCaptionArgs},
+};
+
+class FixtureCase : public testing::TestWithParam<TFixtureCase> {};
+
+TEST_P(FixtureCase, ByteForByteAndTypeset) {
+    const TFixtureCase& C = GetParam();
+    const std::string Html = ReadFileBytes(Fixtures + "/" + C.Input);
+    const std::string Expected = ReadFileBytes(Fixtures + "/expected/" + C.Expected);
+    ASSERT_FALSE(Html.empty());
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable(Html, Grid, Why)) << Why;
+    const TLines Lines = ConvertGrid(Grid, C.Options);
+    EXPECT_EQ(Joined(Lines), Expected);
+
+    TArgs Args = C.Args;
+    Args.push_back("--from=html");
+    Args.push_back(Fixtures + "/" + C.Input);
+    const TRunResult R = RunProgram(Filter, Args, "");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Expected);
+
+    const TTypesetResult T = Typeset(Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, FixtureCase, testing::ValuesIn(FixtureCases),
+                         [](const testing::TestParamInfo<TFixtureCase>& I) {
+                             return I.param.Name;
+                         });
+
+// The text flavour of the same capture keeps today's output and typesets.
+TEST(Html, CapturedTextFlavourTypesets) {
+    const std::string Text = ReadFileBytes(Fixtures + "/libreoffice-calc.txt");
+    const TLines Lines = ConvertTable(Text, TTableOptions());
+    EXPECT_EQ(Joined(Lines), ReadFileBytes(Fixtures + "/expected/libreoffice-calc-text.tex"));
+    const TTypesetResult T = Typeset(Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+struct TGridCase {
+    const char* Name;
+    std::string Html; // inside <table>
+    TLines Rows;      // the column line, the row lines and the end of the tabular
+};
+
+void PrintTo(const TGridCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// Options for these: no environment, left, inner and right bars, the header
+// and inner row rules.
+TTableOptions GridOptions() {
+    TTableOptions O = Plain();
+    O.LeftRule = O.InnerColumnRules = O.RightRule = O.HeaderRule = O.InnerRowRules = true;
+    return O;
+}
+
+const TGridCase GridCases[] = {
+    {"RaggedRowsFillTheWidth",
+     "<tr><td>a<td>b<td>c<tr><td>d",
+     {"\\begin{tabular}[h]{|c|c|c|}", "  a & b & c\\\\\\hline", "  d &  & \\\\", "\\end{tabular}"}},
+    {"MergeInTheMiddleKeepsItsBar",
+     "<tr><td>a<td colspan=2>b<td>c<tr><td>1<td>2<td>3<td>4",
+     {"\\begin{tabular}[h]{|c|c|c|c|}", "  a & \\multicolumn{2}{c|}{b} & c\\\\\\hline",
+      "  1 & 2 & 3 & 4\\\\", "\\end{tabular}"}},
+    {"VerticalMergeClines",
+     "<tr><td>h<td>h<td>h<tr><td>a<td rowspan=3>b<td>c<tr><td>d<td>e<tr><td>f<td>g",
+     {"\\begin{tabular}[h]{|c|c|c|}", "  h & h & h\\\\\\hline",
+      "  a & b & c\\\\\\cline{1-1}\\cline{3-3}", "  d &  & e\\\\\\cline{1-1}\\cline{3-3}",
+      "  f &  & g\\\\", "\\end{tabular}"}},
+    {"MergeOverEveryColumnHasNoRule",
+     "<tr><td>h<tr><td rowspan=2>a<tr><tr><td>z",
+     {"\\begin{tabular}[h]{|c|}", "  h\\\\\\hline", "  a\\\\", "  \\\\\\hline", "  z\\\\",
+      "\\end{tabular}"}},
+    {"MergeBothWays",
+     "<tr><td colspan=2 rowspan=2>a<td>b<tr><td>c<tr><td>d<td>e<td>f",
+     {"\\begin{tabular}[h]{|c|c|c|}", "  \\multicolumn{2}{|c|}{a} & b\\\\\\cline{3-3}",
+      "  \\multicolumn{2}{|c|}{} & c\\\\\\hline", "  d & e & f\\\\", "\\end{tabular}"}},
+    {"RowspanBeyondRowsAddsRows",
+     "<tr><td>a<td rowspan=3>b",
+     {"\\begin{tabular}[h]{|c|c|}", "  a & b\\\\\\cline{1-1}", "   & \\\\\\cline{1-1}",
+      "   & \\\\", "\\end{tabular}"}},
+    {"RowspanZeroGrowsToItsGroupsEnd",
+     "<tbody><tr><td rowspan=0>a<td>b<tr><td>c<tr><td>d</tbody><tbody><tr><td>e<td>f</tbody>",
+     {"\\begin{tabular}[h]{|c|c|}", "  a & b\\\\\\cline{2-2}", "   & c\\\\\\cline{2-2}",
+      "   & d\\\\\\hline", "  e & f\\\\", "\\end{tabular}"}},
+    {"JunkAndZeroSpansAreOne",
+     "<tr><td colspan=0>a<td colspan=x>b<td rowspan=-2 colspan=' 2junk'>c",
+     {"\\begin{tabular}[h]{|c|c|c|c|}", "  a & b & \\multicolumn{2}{c|}{c}\\\\\\hline",
+      "\\end{tabular}"}},
+    {"HeadBodyFootInDocumentOrder",
+     "<thead><tr><th>1</thead><tfoot><tr><td>3</tfoot><tbody><tr><td>2</tbody>",
+     {"\\begin{tabular}[h]{|c|}", "  1\\\\\\hline", "  3\\\\\\hline", "  2\\\\", "\\end{tabular}"}},
+    {"WhiteSpaceAndEntities",
+     "<tr><td>\n  a \t &amp;\n b&lt;&#x41;&eacute;  </td>",
+     {"\\begin{tabular}[h]{|c|}", "  a \\& b<A\xC3\xA9\\\\\\hline", "\\end{tabular}"}},
+    {"LinesFromBreaksAndBlocks",
+     "<tr><td><br><p>eins</p><div>zwei<br><br>vier</div><br></td>",
+     {"\\begin{tabular}[h]{|c|}",
+      "  \\begin{tabular}[c]{@{}c@{}}eins\\\\zwei\\\\\\\\vier\\end{tabular}\\\\\\hline",
+      "\\end{tabular}"}},
+    {"EmptyCellOfABreak",
+     "<tr><td><br></td><td> </td>",
+     {"\\begin{tabular}[h]{|c|c|}", "   & \\\\\\hline", "\\end{tabular}"}},
+    {"FormattingNestsInOrderLineByLine",
+     "<tr><td><u><i>a<b>b<br>c</b></i></u> d",
+     {"\\begin{tabular}[h]{|c|}",
+      "  \\begin{tabular}[c]{@{}c@{}}\\textit{\\underline{a}}\\textbf{\\textit{\\underline{b}}}"
+      "\\\\\\textbf{\\textit{\\underline{c}}} d\\end{tabular}\\\\\\hline",
+      "\\end{tabular}"}},
+    {"CssWeightsAndStyles",
+     "<tr><td style='font-weight:600'>a<td style='font-weight:500'>b"
+     "<td style='font: italic bold 10pt Arial'>c<td style='font-style:oblique 10deg'>d"
+     "<td style='font-weight:bold'><span style='font-weight:normal'>e</span>",
+     {"\\begin{tabular}[h]{|c|c|c|c|c|}",
+      "  \\textbf{a} & b & \\textbf{\\textit{c}} & \\textit{d} & e\\\\\\hline", "\\end{tabular}"}},
+    {"SpecialsEscapedPerRun",
+     "<tr><td><b>$x</b>$ 5%",
+     {"\\begin{tabular}[h]{|c|}", "  \\textbf{\\$x}\\$ 5\\%\\\\\\hline", "\\end{tabular}"}},
+};
+
+class GridCase : public testing::TestWithParam<TGridCase> {};
+
+TEST_P(GridCase, GivesExactLines) {
+    const TGridCase& C = GetParam();
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable("<table>" + C.Html + "</table>", Grid, Why)) << Why;
+    EXPECT_EQ(ConvertGrid(Grid, GridOptions()), C.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, GridCase, testing::ValuesIn(GridCases),
+                         [](const testing::TestParamInfo<TGridCase>& I) { return I.param.Name; });
+
+struct TNoTableCase {
+    const char* Name;
+    std::string Html;
+    const char* Why;
+};
+
+void PrintTo(const TNoTableCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TNoTableCase NoTableCases[] = {
+    {"PlainText", "Name\tWert\n", "it holds no table"},
+    {"Empty", "", "it holds no table"},
+    {"TwoTables", "<table><tr><td>a</table><table><tr><td>b</table>",
+     "it holds more than one table"},
+    {"TextBeside", "<p>Hallo</p><table><tr><td>a</table>", "it holds more than a table"},
+    {"ImageBeside", "<table><tr><td>a</table><img src=x>", "it holds more than a table"},
+    {"TableInACell", "<table><tr><td><table><tr><td>a</table></table>",
+     "its table holds another table"},
+    {"NoRows", "<table></table>", "its table has no cells"},
+    {"Oversized", "<table><tr><td colspan=1000 rowspan=65534></table>",
+     "its table has more than 16777216 cells"},
+};
+
+class NoTableCase : public testing::TestWithParam<TNoTableCase> {};
+
+TEST_P(NoTableCase, SaysWhy) {
+    TGrid Grid;
+    std::string Why;
+    EXPECT_FALSE(ReadHtmlTable(GetParam().Html, Grid, Why));
+    EXPECT_EQ(Why, GetParam().Why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, NoTableCase, testing::ValuesIn(NoTableCases),
+                         [](const testing::TestParamInfo<TNoTableCase>& I) {
+                             return I.param.Name;
+                         });
+
+// Comments, <style>, <script>, <title>, white space and wrappers are no
+// content; a byte order mark is skipped.
+TEST(Html, WrappersAndInvisibleContentAllowed) {
+    const std::string Html =
+        "\xEF\xBB\xBF<html><head><title>T</title><style>.a{font-weight:bold}</style></head>"
+        "<body>\n<!--StartFragment--><div><span>\n<table><tr><td class=a>x</table></span></div>"
+        "<script>var t = '<table>';</script><!--EndFragment--></body></html>";
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable(Html, Grid, Why)) << Why;
+    EXPECT_EQ(ConvertGrid(Grid, Plain())[1], "  \\textbf{x}\\\\");
+}
+
+// Hostile input gets a table or a reason, never a crash and never memory
+// beyond a bound.
+TEST(Html, HostileInputIsBounded) {
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable("<table><tr><td colspan=\"2147483647\">a<td>b", Grid, Why));
+    EXPECT_EQ(Grid.Width, 1001u); // colspan capped at 1,000
+
+    std::string Deep = "<table><tr><td>";
+    for (int I = 0; I < 100000; ++I)
+        Deep += "<b>";
+    Deep += "tief";
+    EXPECT_TRUE(ReadHtmlTable(Deep, Grid, Why)) << Why;
+    EXPECT_EQ(ConvertGrid(Grid, Plain())[1], "  \\textbf{tief}\\\\");
+
+    EXPECT_TRUE(ReadHtmlTable("<table><tr><td>a<tr><td><i>b<td><u>c", Grid, Why)) << Why;
+    EXPECT_EQ(Grid.Height, 2u);
+
+    const std::string Binary("<table><tr><td>a\0b\xFF\xFE\xC3(</td></tr></table>", 38);
+    if (ReadHtmlTable(Binary, Grid, Why)) {
+        EXPECT_EQ(Grid.Height, 1u);
+    }
+}
+
+TEST(Html, FiftyMegabyteTable) {
+    std::string Html = "<table>";
+    const std::string Row = "<tr><td>eins</td><td><b>zwei</b></td><td>drei<br>vier</td></tr>\n";
+    while (Html.size() < 50u * 1024 * 1024)
+        Html += Row;
+    Html += "</table>";
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable(Html, Grid, Why)) << Why;
+    EXPECT_EQ(Grid.Width, 3u);
+    EXPECT_EQ(Grid.Height, (Html.size() - 15) / Row.size());
+    std::size_t Lines = 0;
+    ConvertGrid(Grid, Plain(), [&Lines](std::string_view) { ++Lines; });
+    EXPECT_EQ(Lines, Grid.Height + 2);
+}
+
+TEST(Html, FilterSaysWhenThereIsNoTable) {
+    TRunResult R = RunProgram(Filter, {"--from=html"}, "<p>nur Text</p>");
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Err, "quorvel-convert: no single table in the HTML of standard input: it holds "
+                     "no table\n");
+    EXPECT_EQ(R.Out, "");
+
+    R = RunProgram(Filter, {"--from=xml"}, "");
+    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_NE(R.Err.find("'xml' for --from"), std::string::npos) << R.Err;
+}
+
+} // namespace
