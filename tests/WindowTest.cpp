@@ -127,6 +127,7 @@ private slots:
     void handlerFailureReportedAndLoopGoesOn();
     void firstShowingRunsOnce();
     void convertOnClipboard();
+    void convertHtmlOnClipboard();
     void settingsDefaultsOnFirstStart();
     void settingsLoadedAndSaved();
     void refusedSaveKeepsWindowOpen();
@@ -493,6 +494,26 @@ void WindowTest::convertOnClipboard() {
     QCOMPARE(QByteArray::fromStdString(Board.Held),
              QByteArray("\\begin{flushright}\n\\begin{tabular}[h]{l}\n\\end{tabular}\n"
                         "\\end{flushright}\n"));
+}
+
+// A spreadsheet's clipboard: its HTML table wins over its text; HTML that
+// holds no single table leaves the text to convert.
+void WindowTest::convertHtmlOnClipboard() {
+    ShowAndWait();
+    const std::string Fixtures = QUORVEL_FIXTURES_DIR;
+    Board.Held = ReadFileBytes(Fixtures + "/libreoffice-calc.txt");
+    Board.HeldHtml = ReadFileBytes(Fixtures + "/libreoffice-calc.html");
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held),
+             QByteArray::fromStdString(
+                 ReadFileBytes(Fixtures + "/expected/libreoffice-calc-first-start.tex")));
+
+    Board.Held = "a\tb\n";
+    Board.HeldHtml = "<p>a</p><table><tr><td>x</td></tr></table>";
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held),
+             QByteArray("\\begin{center}\n\\begin{tabular}[h]{c|c}\n  a & b\\\\\\hline\n"
+                        "\\end{tabular}\n\\end{center}\n"));
 }
 
 void WindowTest::settingsDefaultsOnFirstStart() {

@@ -152,6 +152,26 @@ start_display
 
 cells=$'Name\tWert\tEinheit\r\nA\t5%\tm\r\n'
 case $case_name in
+clip-html)
+    # A spreadsheet's two flavours: the HTML table wins, merges and all.
+    fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    "$bin/quorvel_clipowner" "$fixtures/libreoffice-calc.txt" "$fixtures/libreoffice-calc.html" \
+        >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 bash -c "xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qx text/html" ||
+        fail "clipboard owner did not start"
+    "$bin/quorvel-convert" --from=html "$fixtures/libreoffice-calc.html" >"$work/expected"
+    grep -q multicolumn "$work/expected" || fail "expected output lacks the merge"
+    convert_and_expect "$work/expected"
+    # Text alone, as from a terminal: today's output.
+    put_clipboard "$cells"
+    printf '%s' "$cells" | "$bin/quorvel-convert" >"$work/expected2"
+    convert_and_expect "$work/expected2"
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    ;;
 convert)
     # Cells from a terminal, converted, pasted back: exactly the filter's output.
     dir=$(new_program_dir run)

@@ -1,0 +1,73 @@
+// The HTML reader and the grid writer on any bytes: the reader ends with a
+// grid or a reason, and every grid is well formed and written with one line
+// a row, each of the grid's full width.
+#include "conversion/Grid.h"
+#include "html/HtmlTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool Condition) {
+    if (!Condition)
+        __builtin_trap();
+}
+
+// Columns of a row line in text mode, where a cell's own "&" and "\" are
+// escaped: the bare "&" separators, plus what each \multicolumn adds.
+std::size_t ColumnsOf(std::string_view Line) {
+    std::size_t Columns = 1;
+    for (std::size_t I = 0; I < Line.size(); ++I) {
+        if (Line[I] == '\\' && Line.compare(I, 13, "\\multicolumn{") == 0) {
+            Columns += std::strtoul(std::string(Line.substr(I + 13, 8)).c_str(), nullptr, 10) - 1;
+            I += 12;
+        } else if (Line[I] == '\\') {
+            ++I;
+        } else if (Line[I] == '&') {
+            ++Columns;
+        }
+    }
+    return Columns;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    const std::string_view Html(reinterpret_cast<const char*>(Data), Size);
+    TGrid Grid;
+    std::string Why;
+    if (!ReadHtmlTable(Html, Grid, Why)) {
+        Check(!Why.empty());
+        return 0;
+    }
+    Check(Grid.Width >= 1 && Grid.Height >= 1 && Grid.Width * Grid.Height <= (1u << 24));
+    const TGridCell* Previous = nullptr;
+    for (const TGridCell& C : Grid.Cells) {
+        Check(C.Column + C.ColumnSpan <= Grid.Width && C.Row + C.RowSpan <= Grid.Height);
+        Check(C.ColumnSpan >= 1 && C.RowSpan >= 1);
+        Check(!Previous || Previous->Row < C.Row ||
+              (Previous->Row == C.Row && Previous->Column + Previous->ColumnSpan <= C.Column));
+        Check(std::size_t(C.FirstRun) + C.Runs <= Grid.Runs.size());
+        if (C.Runs > 0)
+            Check(Grid.Runs[C.FirstRun].Line == 0 &&
+                  Grid.Runs[C.FirstRun + C.Runs - 1].Line + 1 == C.Lines);
+        Previous = &C;
+    }
+
+    TTableOptions O;
+    O.TableAlignment = aiLeft;
+    O.HeaderRule = O.InnerColumnRules = false;
+    O.Escape = emText;
+    std::size_t Lines = 0;
+    ConvertGrid(Grid, O, [&](std::string_view Line) {
+        if (Lines > 0 && Lines <= Grid.Height)
+            Check(ColumnsOf(Line) == Grid.Width);
+        ++Lines;
+    });
+    Check(Lines == Grid.Height + 2);
+    return 0;
+}
