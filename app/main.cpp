@@ -5,6 +5,6 @@
 int main(int argc, char** argv) {
     TApplication App(argc, argv);
     App.SetTitle("Quorvel");
-    App.CreateForm(Form1, SettingsFilePath());
+    App.CreateForm(Form1, WindowSettingsLocation());
     return App.Run();
 }

@@ -40,6 +40,7 @@ enum TOptionCode {
     ocCaption,
     ocCaptionAbove,
     ocSettings,
+    ocWindowSettings,
     ocCrLf,
     ocVersion
 };
@@ -53,6 +54,7 @@ const option LongOptions[] = {
     {"caption", required_argument, nullptr, ocCaption},
     {"caption-above", no_argument, nullptr, ocCaptionAbove},
     {"settings", required_argument, nullptr, ocSettings},
+    {"window-settings", no_argument, nullptr, ocWindowSettings},
     {"crlf", no_argument, nullptr, ocCrLf},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, ocVersion},
@@ -67,6 +69,7 @@ struct TCommandLine {
     std::optional<std::string> Caption;
     bool CaptionAbove = false;
     std::optional<std::string> SettingsFile;
+    bool WindowSettings = false;
     bool CrLf = false;
     bool FromHtml = false;
     std::string InputFile = "-";
@@ -148,6 +151,10 @@ std::string HelpText() {
            "  --settings=FILE                take the two alignments, seven rules and the\n"
            "                                 escape mode from FILE, the window's settings\n"
            "                                 file; options on the command line win\n"
+           "  --window-settings              the same from the window's own settings, as\n"
+           "                                 it reads them: ~/.config/quorvel/Quorvel.ini\n"
+           "                                 where that exists, else the file beside the\n"
+           "                                 programs\n"
            "  --crlf                         end every output line with CR LF (default LF)\n"
            "  -h, --help                     display this help and exit\n"
            "      --version                  output version information and exit\n"
@@ -207,6 +214,9 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
         case ocSettings:
             Line.SettingsFile = optarg;
             break;
+        case ocWindowSettings:
+            Line.WindowSettings = true;
+            break;
         case ocCrLf:
             Line.CrLf = true;
             break;
@@ -224,6 +234,8 @@ TCommandLine ParseCommandLine(int argc, char** argv) {
             UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
+    if (Line.SettingsFile && Line.WindowSettings)
+        UsageError("--settings and --window-settings exclude each other");
     if (argc - optind > 1)
         UsageError(std::string("more than one input file ('") + argv[optind + 1] + "')");
     if (argc - optind == 1)
@@ -240,6 +252,8 @@ TTableOptions OptionsOf(const TCommandLine& Line) {
                  " settings file '" + File + "': " + std::strerror(Problem));
         ReadStoredOptions(TIniFile(File), Options);
     }
+    if (Line.WindowSettings)
+        ReadStoredOptions(TIniFile(WindowSettingsLocation()), Options); // missing: defaults
     if (Line.ColumnAlignment)
         Options.ColumnAlignment = *Line.ColumnAlignment;
     if (Line.TableAlignment)

@@ -73,16 +73,31 @@ int StrToIntDef(std::string_view Text, int Default) {
     return TryStrToInt(Text, Value) ? Value : Default;
 }
 
-TIniFile::TIniFile(std::string FileName) : Path(std::move(FileName)) {}
+TIniFile::TIniFile(TProfileLocation Location) : Location(std::move(Location)) {}
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& Path) {
+    throw Exception("nach " + Path + " kann nicht geschrieben werden");
+}
+
+} // namespace
+
+std::string TIniFile::WriteFileName() const {
+    std::string Path;
+    if (!ProfileWritePath(Location, Path))
+        Refuse(Path);
+    return Path;
+}
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
                                  std::string_view Default) const {
-    std::string Value = ReadProfileString(Section, Key, Path);
+    std::string Value = ReadProfileString(Section, Key, FileName());
     return Value.empty() ? std::string(Default) : Value;
 }
 
 int TIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const {
-    return StrToIntDef(ReadProfileString(Section, Key, Path), Default);
+    return StrToIntDef(ReadProfileString(Section, Key, FileName()), Default);
 }
 
 bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Default) const {
@@ -90,8 +105,9 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Def
 }
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
+    const std::string Path = WriteFileName();
     if (!WriteProfileString(Section, Key, Value, Path))
-        throw Exception("nach " + Path + " kann nicht geschrieben werden");
+        Refuse(Path);
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int Value) {

@@ -1,6 +1,8 @@
-// The settings object: it holds only the file's full path, and every read or
+// The settings object: it holds only where the file lives, and every read or
 // write is one call of the profile-file layer, so nothing is cached.
 #pragma once
+
+#include "ProfileFile.h"
 
 #include <string>
 #include <string_view>
@@ -13,9 +15,14 @@ int StrToIntDef(std::string_view Text, int Default);
 
 class TIniFile {
 public:
-    explicit TIniFile(std::string FileName);
+    // A location of one file, or beside the program with a per-user copy.
+    explicit TIniFile(TProfileLocation Location);
 
-    const std::string& FileName() const { return Path; }
+    // The file that reads use now.
+    std::string FileName() const { return ProfileReadPath(Location); }
+    // The file that writes go to now, made ready; raises Exception where it
+    // cannot be.
+    std::string WriteFileName() const;
 
     std::string ReadString(std::string_view Section, std::string_view Key,
                            std::string_view Default) const;
@@ -28,5 +35,5 @@ public:
     void WriteBool(std::string_view Section, std::string_view Key, bool Value);
 
 private:
-    std::string Path;
+    TProfileLocation Location;
 };

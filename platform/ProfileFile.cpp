@@ -280,7 +280,64 @@ bool ReplaceFile(const std::string& FileName, std::string_view Text, mode_t Mode
     return true;
 }
 
+bool Exists(const std::string& Path) {
+    struct stat Info;
+    return ::stat(Path.c_str(), &Info) == 0;
+}
+
+// Every missing folder of Directory, made with mode 0700.
+bool MakeFolders(const std::string& Directory) {
+    if (Directory.empty() || Exists(Directory))
+        return true;
+    if (!MakeFolders(DirectoryOf(Directory)))
+        return false;
+    return ::mkdir(Directory.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 } // namespace
+
+std::string PerUserProfilePath(std::string_view App, std::string_view File) {
+    std::string Base;
+    if (const char* Config = std::getenv("XDG_CONFIG_HOME"); Config && Config[0] == '/')
+        Base = Config;
+    else if (const char* Home = std::getenv("HOME"); Home && Home[0] == '/')
+        Base = std::string(Home) + "/.config";
+    else
+        return {};
+    while (Base.size() > 1 && Base.back() == '/')
+        Base.pop_back();
+    return Base + "/" + std::string(App) + "/" + std::string(File);
+}
+
+std::string ProfileReadPath(const TProfileLocation& Location) {
+    return !Location.PerUser.empty() && Exists(Location.PerUser) ? Location.PerUser
+                                                                 : Location.Beside;
+}
+
+bool ProfileWritePath(const TProfileLocation& Location, std::string& Path) {
+    if (Location.PerUser.empty() || Exists(Location.PerUser)) {
+        Path = Location.PerUser.empty() ? Location.Beside : Location.PerUser;
+        return true;
+    }
+    if (::access(DirectoryOf(Location.Beside).c_str(), W_OK) == 0) {
+        Path = Location.Beside;
+        return true;
+    }
+    Path = Location.PerUser;
+    const std::string Directory = DirectoryOf(Path);
+    if (!MakeFolders(Directory))
+        return false;
+    const TDirectoryLock Lock(Directory);
+    if (!Lock.Held())
+        return false;
+    if (Exists(Path))
+        return true; // another copy of the program made it meanwhile
+    std::string Old;
+    bool BesideExists;
+    if (!ReadFileText(Location.Beside, Old, BesideExists))
+        return false;
+    return ReplaceFile(Path, Old, NewFileMode(), Lock.Descriptor());
+}
 
 std::string ReadProfileString(std::string_view Section, std::string_view Key,
                               const std::string& FileName) {

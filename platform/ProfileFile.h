@@ -12,6 +12,31 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// Where a program's settings file lives: beside the program, and a
+// per-user copy for when the program's folder cannot be written, as on a
+// system-wide install. An empty PerUser: the file beside, and nothing else.
+struct TProfileLocation {
+    TProfileLocation(std::string Beside, std::string PerUser = {})
+        : Beside(std::move(Beside)), PerUser(std::move(PerUser)) {}
+    std::string Beside;
+    std::string PerUser;
+};
+
+// $XDG_CONFIG_HOME/App/File, or $HOME/.config/App/File where
+// XDG_CONFIG_HOME is unset, empty or not absolute; empty without a home.
+std::string PerUserProfilePath(std::string_view App, std::string_view File);
+
+// Reads use the per-user file where it exists, otherwise the file beside.
+std::string ProfileReadPath(const TProfileLocation& Location);
+
+// The file that writes go to: the per-user file where it exists; otherwise
+// the file beside where this user can write its folder; otherwise the
+// per-user file, made now (its folders with mode 0700) as a copy of the file
+// beside, so that its other lines survive. False when it cannot be made,
+// with Path naming it.
+bool ProfileWritePath(const TProfileLocation& Location, std::string& Path);
 
 // The longest value a read returns, as a buffer of 1,024 with its terminator.
 constexpr std::size_t MaxProfileValue = 1023;

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libxml2-dev
     clang libclang-rt-14-dev
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
     fonts-dejavu-core fonts-liberation

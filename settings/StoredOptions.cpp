@@ -11,6 +11,10 @@ std::string SettingsFilePath() {
     return Exe.substr(0, Exe.rfind('/') + 1) + Settings::FileName;
 }
 
+TProfileLocation WindowSettingsLocation() {
+    return TProfileLocation(SettingsFilePath(), PerUserProfilePath("quorvel", Settings::FileName));
+}
+
 void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options) {
     using namespace Settings;
     const TTableOptions Defaults;

@@ -56,6 +56,10 @@ inline constexpr std::size_t RuleCount = std::size(Rules);
 // The directory of the executable with its trailing "/", then the file name.
 std::string SettingsFilePath();
 
+// The window's settings: the file beside the program, with a per-user copy
+// in $XDG_CONFIG_HOME/quorvel/ for when the program's folder is not ours.
+TProfileLocation WindowSettingsLocation();
+
 // Sets the two alignments, seven rules and the escape mode from Ini; keys
 // that are missing or unreadable get TTableOptions' defaults, item indexes
 // are clamped to aiNone .. aiRight as the window's radio groups clamp them.

@@ -305,3 +305,154 @@ TEST_F(Profile, WriteLockIsReentrantForItsOwnWrites) {
 }
 
 } // namespace
+
+namespace {
+
+// Where the settings of a program installed system-wide go: each case lays
+// out a folder for the program and a home, then reads and writes as an
+// unprivileged user (a child process, so that its user and environment go
+// with it), since root may write any folder.
+enum TXdg { xdgUnset, xdgSet, xdgEmpty, xdgRelative };
+enum TWhere { wBeside, wPerUser, wRefused };
+
+struct TLocationCase {
+    const char* Name;
+    bool PerUserExists;
+    bool BesideExists;
+    bool BesideFolderWritable;
+    bool BesideFileReadOnly;
+    bool HomeWritable;
+    TXdg Xdg;
+    TWhere Read;
+    TWhere Write;
+};
+
+void PrintTo(const TLocationCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TLocationCase LocationCases[] = {
+    // As before: a program in a folder of its own keeps the file beside it.
+    {"BesideWritable", false, true, true, false, true, xdgUnset, wBeside, wBeside},
+    {"BesideWritableNoFile", false, false, true, false, true, xdgUnset, wBeside, wBeside},
+    {"ReadOnlyFileInWritableFolderRefused", false, true, true, true, true, xdgUnset, wBeside,
+     wRefused},
+    // A system-wide install: the per-user copy.
+    {"SystemFolderCopiesToPerUser", false, true, false, false, true, xdgUnset, wBeside, wPerUser},
+    {"SystemFolderNoFile", false, false, false, false, true, xdgUnset, wBeside, wPerUser},
+    {"PerUserWinsOnceItExists", true, true, false, false, true, xdgUnset, wPerUser, wPerUser},
+    {"PerUserWinsInAWritableFolderToo", true, true, true, false, true, xdgUnset, wPerUser,
+     wPerUser},
+    {"XdgConfigHomeSet", false, true, false, false, true, xdgSet, wBeside, wPerUser},
+    {"XdgConfigHomeEmpty", false, true, false, false, true, xdgEmpty, wBeside, wPerUser},
+    {"XdgConfigHomeRelative", true, true, false, false, true, xdgRelative, wPerUser, wPerUser},
+    {"NeitherWritableRefused", false, true, false, false, false, xdgUnset, wBeside, wRefused},
+};
+
+constexpr uid_t Nobody = 65534;
+
+class ProfileLocation : public testing::TestWithParam<TLocationCase> {};
+
+TEST_P(ProfileLocation, ChoosesTheFile) {
+    const TLocationCase& C = GetParam();
+    TTempDir Dir;
+    const std::string Program = Dir.File("usr-bin"), Home = Dir.File("home");
+    const std::string Config = C.Xdg == xdgSet ? Dir.File("xdg") : Home + "/.config";
+    const std::string Beside = Program + "/Quorvel.ini";
+    const std::string PerUser = Config + "/quorvel/Quorvel.ini";
+    const std::string Admin = "; vom Verwalter\n[tabelle]\ninhalt=0\n[fremd]\nx=y\n";
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+    for (const std::string& D : {Program, Home, Dir.File("xdg")})
+        ASSERT_EQ(::mkdir(D.c_str(), 0755), 0);
+    if (C.BesideExists)
+        WriteFileBytes(Beside, Admin);
+    if (C.BesideFileReadOnly) {
+        ASSERT_EQ(::chmod(Beside.c_str(), 0444), 0);
+    }
+    const bool Root = ::getuid() == 0;
+    if (Root) { // the program's folder stays root's, as a package installs it
+        for (const std::string& D : {Home, Dir.File("xdg")})
+            ASSERT_EQ(::chown(D.c_str(), Nobody, Nobody), 0);
+    }
+    if (C.PerUserExists) {
+        ASSERT_EQ(::mkdir(Config.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((Config + "/quorvel").c_str(), 0700), 0);
+        WriteFileBytes(PerUser, "[tabelle]\ninhalt=2\n");
+        if (Root) {
+            for (const std::string& P : {Config, Config + "/quorvel", PerUser})
+                ASSERT_EQ(::chown(P.c_str(), Nobody, Nobody), 0);
+        }
+    }
+    if (Root && C.BesideFolderWritable) { // a folder of the user's own
+        ASSERT_EQ(::chown(Program.c_str(), Nobody, Nobody), 0);
+        if (C.BesideExists) {
+            ASSERT_EQ(::chown(Beside.c_str(), Nobody, Nobody), 0);
+        }
+    }
+    if (!C.BesideFolderWritable) {
+        ASSERT_EQ(::chmod(Program.c_str(), 0555), 0);
+    }
+    if (!C.HomeWritable) {
+        ASSERT_EQ(::chmod(Home.c_str(), 0555), 0);
+    }
+
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        if (Root && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(10);
+        ::setenv("HOME", Home.c_str(), 1);
+        if (C.Xdg == xdgUnset)
+            ::unsetenv("XDG_CONFIG_HOME");
+        else
+            ::setenv("XDG_CONFIG_HOME",
+                     C.Xdg == xdgSet     ? Config.c_str()
+                     : C.Xdg == xdgEmpty ? ""
+                                         : "rel/xdg",
+                     1);
+        const TProfileLocation Location(Beside, PerUserProfilePath("quorvel", "Quorvel.ini"));
+        if (Location.PerUser != PerUser)
+            ::_exit(11);
+        if (ProfileReadPath(Location) != (C.Read == wPerUser ? PerUser : Beside))
+            ::_exit(12);
+        TIniFile Ini(Location);
+        try {
+            Ini.WriteString("rahmen", "button2", "1");
+        } catch (const Exception& E) {
+            const std::string Named =
+                C.Write == wRefused && C.BesideFolderWritable ? Beside : PerUser;
+            ::_exit(C.Write == wRefused && E.Message().find(Named) != std::string::npos ? 0 : 13);
+        }
+        ::_exit(C.Write == wRefused ? 14 : 0);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    ASSERT_EQ(WEXITSTATUS(Status), 0) << "10 setuid, 11 per-user path, 12 read path, 13 refusal "
+                                         "message, 14 not refused";
+
+    const std::string Written = ReadFileBytes(C.Write == wPerUser ? PerUser : Beside);
+    if (C.Write == wRefused) {
+        EXPECT_EQ(ReadFileBytes(Beside), C.BesideExists ? Admin : "");
+        return;
+    }
+    EXPECT_NE(Written.find("button2=1"), std::string::npos) << Written;
+    if (C.Write == wPerUser && !C.PerUserExists) {
+        // The copy keeps every line of the administrator's file.
+        EXPECT_EQ(Written,
+                  C.BesideExists ? Admin + "[rahmen]\nbutton2=1\n" : "[rahmen]\nbutton2=1\n");
+        struct stat Folder;
+        ASSERT_EQ(::stat((Config + "/quorvel").c_str(), &Folder), 0);
+        EXPECT_EQ(Folder.st_mode & 0777, 0700u);
+        EXPECT_EQ(ReadFileBytes(Beside), C.BesideExists ? Admin : "");
+    }
+    ::chmod(Program.c_str(), 0755);
+    ::chmod(Home.c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, ProfileLocation, testing::ValuesIn(LocationCases),
+                         [](const testing::TestParamInfo<TLocationCase>& I) {
+                             return I.param.Name;
+                         });
+
+} // namespace

@@ -139,7 +139,7 @@ void WindowTest::layout_data() {
     QTest::addColumn<QWidget*>("parent");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    LayoutForm = std::make_unique<TForm1>("/nonexistent/Quorvel.ini"); // never shown
+    LayoutForm = std::make_unique<TForm1>(std::string("/nonexistent/Quorvel.ini")); // never shown
     TForm1* F = LayoutForm.get();
     const auto Row = [](const char* Name, QWidget* C, QWidget* P, QRect G, const char* Caption) {
         QTest::newRow(Name) << C << P << G << QString::fromUtf8(Caption);

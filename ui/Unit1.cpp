@@ -58,7 +58,7 @@ void SetPreview(const TSpeedButton* Toggle, TShape* Line) {
 
 } // namespace
 
-TForm1::TForm1(std::string SettingsPath) : SettingsPath(std::move(SettingsPath)) {
+TForm1::TForm1(TProfileLocation Settings) : Settings(std::move(Settings)) {
     SetCaption(std::string("Quorvel ") + Version);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -265,7 +265,7 @@ void TForm1::SpeedButton8Click() {
 }
 
 void TForm1::FormShow() {
-    IniFile = std::make_unique<TIniFile>(SettingsPath);
+    IniFile = std::make_unique<TIniFile>(Settings);
     TTableOptions Stored;
     ReadStoredOptions(*IniFile, Stored);
     RadioGroup1->SetItemIndex(Stored.ColumnAlignment);
@@ -285,7 +285,7 @@ void TForm1::FormClose() {
     if (!IniFile)
         return;
     // Another copy closing at the same moment cannot interleave its keys.
-    const TProfileWriteLock WholeSave(IniFile->FileName());
+    const TProfileWriteLock WholeSave(IniFile->WriteFileName());
     WriteStoredOptions(*IniFile, GatherOptions());
 }
 

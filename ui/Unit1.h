@@ -24,9 +24,9 @@
 
 class TForm1 : public TForm {
 public:
-    // SettingsPath: the settings file that the first showing loads and each
-    // close saves; the program passes the one beside itself.
-    explicit TForm1(std::string SettingsPath);
+    // Settings: where the settings file lies that the first showing loads
+    // and each close saves; the program passes the one beside itself.
+    explicit TForm1(TProfileLocation Settings);
 
     TMemo* Memo1;
     TMemo* Memo2;
@@ -97,7 +97,7 @@ private:
     void BuildCaptionGroup();
     void SetTabOrder();
 
-    const std::string SettingsPath;
+    const TProfileLocation Settings;
     // Hand-edited in the settings file only, so no control holds it.
     TEscapeMode Escape = emMarkup;
     // Created by the first showing and kept to the end of the process.
