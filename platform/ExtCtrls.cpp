@@ -4,6 +4,7 @@
 #include "StdCtrls.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 namespace {
@@ -77,9 +78,18 @@ void TShape::SetPenColor(TColor Color) {
     update();
 }
 
+// The pen is one logical pixel wide, inside the bounds, at every scale of the
+// screen: the frame between the bounds and the bounds shrunk by a pixel is
+// filled, not stroked, so that a shape two pixels thick stays one solid line
+// and fractional scales round to whole device pixels without blur.
 void TShape::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
-    Painter.setPen(QPen(ToQColor(Pen), 0)); // cosmetic: exactly one pixel
-    Painter.setBrush(Qt::NoBrush);
-    Painter.drawRect(0, 0, width() - 1, height() - 1);
+    Painter.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath Frame;
+    Frame.setFillRule(Qt::OddEvenFill);
+    Frame.addRect(QRectF(rect()));
+    const QRectF Inner = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (Inner.width() > 0 && Inner.height() > 0)
+        Frame.addRect(Inner);
+    Painter.fillPath(Frame, ToQColor(Pen));
 }

@@ -25,8 +25,8 @@ private:
     std::vector<QRadioButton*> Buttons;
 };
 
-// A rectangle outlined by a one-pixel pen just inside its bounds, with a
-// clear fill; a change of pen colour repaints it.
+// A rectangle outlined by a pen one logical pixel wide just inside its
+// bounds, with a clear fill; a change of pen colour repaints it.
 class TShape : public QWidget {
 public:
     TShape(QWidget* Parent, int Left, int Top, int Width, int Height);

@@ -122,6 +122,7 @@ private slots:
     void togglesAndPreviewLines();
     void toolButtonMouseRules();
     void cornerShowsHorizontalLine();
+    void previewLinesSolidAtEveryScale();
     void errorReportText_data();
     void errorReportText();
     void handlerFailureReportedAndLoopGoesOn();
@@ -390,6 +391,39 @@ void WindowTest::cornerShowsHorizontalLine() {
     QCOMPARE(At(96, 40), 0x000000u); // inner rule, on at first start
     QCOMPARE(At(60, 56), 0x000000u); // header rule
     QCOMPARE(At(60, 80), 0x808080u); // inner row rule, off
+}
+
+// Every preview line is solid in its pen colour across its whole thickness,
+// at the scale CTest runs this with (QT_SCALE_FACTOR 1 and 2).
+void WindowTest::previewLinesSolidAtEveryScale() {
+    ShowAndWait();
+    for (std::size_t I = 0; I < Settings::RuleCount; ++I) {
+        Form->RuleToggle(I)->SetDown(true);
+        Form->RuleToggle(I)->Click();
+    }
+    const QImage Image = Form->GroupBox2->grab().toImage();
+    const qreal Scale = Image.devicePixelRatio();
+    QCOMPARE(Scale,
+             qgetenv("QT_SCALE_FACTOR").isEmpty() ? 1.0 : qgetenv("QT_SCALE_FACTOR").toDouble());
+    TShape* const Lines[] = {Form->Shape1, Form->Shape2, Form->Shape3, Form->Shape4,
+                             Form->Shape5, Form->Shape6, Form->Shape7, Form->Shape8};
+    for (TShape* Line : Lines) {
+        const QRect G = Line->geometry();
+        const bool Vertical = G.width() < G.height();
+        // Across the thickness, at a third of the length (clear of crossings).
+        const int Along = Vertical ? G.top() + G.height() / 3 : G.left() + G.width() / 3;
+        const int From = qRound((Vertical ? G.left() : G.top()) * Scale);
+        const int To = qRound((Vertical ? G.right() + 1 : G.bottom() + 1) * Scale);
+        for (int D = From; D < To; ++D) {
+            const QPoint At =
+                Vertical ? QPoint(D, qRound(Along * Scale)) : QPoint(qRound(Along * Scale), D);
+            QCOMPARE(Image.pixelColor(At), QColor(Qt::black));
+        }
+        // Nothing bleeds past the line.
+        const QPoint Outside =
+            Vertical ? QPoint(To, qRound(Along * Scale)) : QPoint(qRound(Along * Scale), To);
+        QVERIFY(Image.pixelColor(Outside) != QColor(Qt::black));
+    }
 }
 
 void WindowTest::errorReportText_data() {
