@@ -9,15 +9,18 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
-for f in bin/quorvel bin/quorvel-convert share/applications/quorvel.desktop \
+for f in bin/quorvel bin/quorvel-convert share/applications/org.quorvel.Quorvel.desktop \
     share/icons/hicolor/32x32/apps/quorvel.png share/icons/hicolor/64x64/apps/quorvel.png \
-    share/man/man1/quorvel-convert.1; do
+    share/man/man1/quorvel-convert.1.gz share/man/man1/quorvel.1.gz \
+    share/metainfo/org.quorvel.Quorvel.metainfo.xml share/doc/quorvel/copyright; do
     [[ -s $prefix/$f ]] || fail "$f not installed"
 done
-desktop-file-validate "$prefix/share/applications/quorvel.desktop" || fail "desktop entry invalid"
+desktop-file-validate "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "desktop entry invalid"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml" >/dev/null ||
+    fail "metainfo invalid: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml")"
 identify "$prefix/share/icons/hicolor/32x32/apps/quorvel.png" | grep -q ' 32x32 ' || fail "icon not 32x32"
 identify "$prefix/share/icons/hicolor/64x64/apps/quorvel.png" | grep -q ' 64x64 ' || fail "icon not 64x64"
-man -l "$prefix/share/man/man1/quorvel-convert.1" 2>/dev/null | grep -q -- '--rules' ||
+man -l "$prefix/share/man/man1/quorvel-convert.1.gz" 2>/dev/null | grep -q -- '--rules' ||
     fail "manual page lacks the options"
 
 got=$(printf 'Name\tWert\tEinheit\r\nA\t5%%\tm\r\n' | "$prefix/bin/quorvel-convert")

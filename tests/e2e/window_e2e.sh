@@ -5,7 +5,7 @@
 # manager. Each case runs the program from a directory of its own, since
 # the settings file lies beside the program.
 #
-# Usage: window_e2e.sh BUILD_BIN_DIR CASE
+# Usage: window_e2e.sh BUILD_BIN_DIR CASE [PACKAGE]
 set -uo pipefail
 
 bin=$1
@@ -47,14 +47,15 @@ start_display() {
     wait_for 10 wmctrl -m || fail "openbox did not start"
 }
 
-# Starts a copy of the program from directory $1 (as user $2 if given).
+# Starts a copy of the program from directory $1 (as user $2 if given, with
+# the home $3, by default the directory).
 start_program() {
-    local dir=$1 user=${2:-}
+    local dir=$1 user=${2:-} home=${3:-$1}
     if [[ -n $user ]]; then
-        runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR= HOME="$dir" \
-            "$dir/quorvel" >"$dir/log" 2>&1 &
+        runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR= XDG_CONFIG_HOME= HOME="$home" \
+            "$dir/quorvel" >"$work/log" 2>&1 &
     else
-        "$dir/quorvel" >"$dir/log" 2>&1 &
+        "$dir/quorvel" >"$work/log" 2>&1 &
     fi
     program=$!
     pids+=($program)
@@ -152,6 +153,37 @@ start_display
 
 cells=$'Name\tWert\tEinheit\r\nA\t5%\tm\r\n'
 case $case_name in
+package)
+    # Installed from the package into a folder only root may write: each
+    # user's settings go to a per-user file, and the window closes at once.
+    deb=${3:-}
+    [[ -s $deb ]] || fail "no package $deb"
+    root=$work/root
+    mkdir "$root" && dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
+    chown -R root:root "$root"
+    dir=$root/usr/bin
+    for user in nobody daemon; do
+        mkdir "$work/home-$user" && chown "$user" "$work/home-$user"
+    done
+    settings=.config/quorvel/Quorvel.ini
+    start_program "$dir" nobody "$work/home-nobody"
+    click_at $((296 + 12 + 12)) $((152 + 136 + 12)) # left rule on
+    expect_pixel $((296 + 24)) $((152 + 60)) "#000000"
+    close_window
+    wait_for 10 program_ended || fail "window did not close at once"
+    grep -qx 'button2=1' "$work/home-nobody/$settings" || fail "no per-user settings"
+    [[ ! -e $dir/Quorvel.ini ]] || fail "settings written beside the program"
+    start_program "$dir" nobody "$work/home-nobody"
+    expect_pixel $((296 + 24)) $((152 + 60)) "#000000" # as it was left
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    start_program "$dir" daemon "$work/home-daemon" # another user: the defaults
+    expect_pixel $((296 + 24)) $((152 + 60)) "#808080"
+    close_window
+    wait_for 10 program_ended || fail "window of the second user did not close"
+    grep -qx 'button2=0' "$work/home-daemon/$settings" || fail "second user's settings missing"
+    grep -qx 'button2=1' "$work/home-nobody/$settings" || fail "first user's settings changed"
+    ;;
 clip-html)
     # A spreadsheet's two flavours: the HTML table wins, merges and all.
     fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)

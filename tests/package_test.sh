@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian (no error, no warning)
+# and checks its control fields and file list.
+# Usage: package_test.sh BUILD_DIR
+set -uo pipefail
+build=$1
+fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
+
+cmake --build "$build" --target package >"$build/package.log" 2>&1 || fail "cpack: $(tail -5 "$build/package.log")"
+version=$(grep -m1 '^CMAKE_PROJECT_VERSION:' "$build/CMakeCache.txt" | cut -d= -f2)
+deb="$build/quorvel_${version}_$(dpkg --print-architecture).deb"
+[[ -s $deb ]] || fail "no $deb"
+
+tags=$(lintian --suppress-tags running-with-root-privileges "$deb" 2>&1 | grep -E '^[EW]: ')
+[[ -z $tags ]] || fail "lintian: $tags"
+
+info=$(dpkg-deb -f "$deb" Package Depends Recommends)
+grep -q '^Depends: .*libqt6widgets6' <<<"$info" || fail "Depends lacks Qt: $info"
+grep -q '^Recommends: qt6-wayland' <<<"$info" || fail "Recommends lacks qt6-wayland: $info"
+
+files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+for f in ./usr/bin/quorvel ./usr/bin/quorvel-convert \
+    ./usr/share/applications/org.quorvel.Quorvel.desktop \
+    ./usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
+    ./usr/share/icons/hicolor/32x32/apps/quorvel.png ./usr/share/icons/hicolor/64x64/apps/quorvel.png \
+    ./usr/share/man/man1/quorvel.1.gz ./usr/share/man/man1/quorvel-convert.1.gz \
+    ./usr/share/doc/quorvel/copyright ./usr/share/doc/quorvel/changelog.gz; do
+    grep -qx -- "$f" <<<"$files" || fail "package lacks $f"
+done
+unexpected=$(grep -v -E '^\./usr/(bin|share)(/|$)' <<<"$files" | grep -v -x '\./usr/\?' || true)
+[[ -z $unexpected ]] || fail "files outside /usr/bin and /usr/share: $unexpected"
+echo "ok: $deb"
+echo "1 passed, 0 failed"
