@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils man-db
     texlive-latex-base cm-super-minimal
+    weston qt6-wayland lintian appstream dpkg-dev file
     "$@"
 )
 
