@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -227,6 +230,39 @@ TEST(Filter, EscapeModeFromSettingsFile) {
         EXPECT_NE(Run.Out.find(std::string("\n") + R.Row + "\n"), std::string::npos)
             << R.Line << ": " << Run.Out;
     }
+}
+
+// Sets an environment variable for a test's lifetime.
+class TEnvGuard {
+public:
+    TEnvGuard(const char* Name, const std::string& Value) : Name(Name) {
+        if (const char* Old = std::getenv(Name))
+            Saved = Old;
+        ::setenv(Name, Value.c_str(), 1);
+    }
+    ~TEnvGuard() {
+        if (Saved)
+            ::setenv(Name, Saved->c_str(), 1);
+        else
+            ::unsetenv(Name);
+    }
+
+private:
+    const char* Name;
+    std::optional<std::string> Saved;
+};
+
+// --window-settings reads what the window reads: the per-user file here.
+TEST(Filter, WindowSettingsFromThePerUserFile) {
+    TTempDir Dir;
+    ASSERT_EQ(::mkdir(Dir.File("quorvel").c_str(), 0700), 0);
+    Dir.Write("quorvel/Quorvel.ini", "[tabelle]\ninhalt=0\nmaskierung=text\n");
+    const TEnvGuard Config("XDG_CONFIG_HOME", Dir.Path());
+    const TRunResult R = RunProgram(Filter, {"--window-settings", "--placement=left"}, "a\tb_\n");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, "\\begin{tabular}[h]{l|l}\n  a & b\\_\\\\\\hline\n\\end{tabular}\n");
+
+    EXPECT_EQ(RunProgram(Filter, {"--window-settings", "--settings=x"}, "").ExitCode, 2);
 }
 
 TEST(Filter, HelpAndVersion) {
