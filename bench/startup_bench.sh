@@ -25,7 +25,7 @@ export DISPLAY=:$(cat "$work/display")
 measure() {
     local program=$1 title=$2 t0 t1 pid rss deadline
     t0=$(date +%s%N)
-    "build/bin/$program" >"$work/$program.log" 2>&1 &
+    HOME=$work XDG_CONFIG_HOME= "build/bin/$program" >"$work/$program.log" 2>&1 &
     pid=$!
     deadline=$((t0 + 10000000000))
     # A short pause between polls: a busy loop of X requests starves the

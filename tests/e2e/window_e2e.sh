@@ -54,8 +54,8 @@ start_program() {
     if [[ -n $user ]]; then
         runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR= XDG_CONFIG_HOME= HOME="$home" \
             "$dir/quorvel" >"$work/log" 2>&1 &
-    else
-        "$dir/quorvel" >"$work/log" 2>&1 &
+    else # a home of its own: the user's own settings stay out of it
+        env XDG_CONFIG_HOME= HOME="$home" "$dir/quorvel" >"$work/log" 2>&1 &
     fi
     program=$!
     pids+=($program)
