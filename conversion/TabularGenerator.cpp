@@ -175,48 +175,51 @@ constexpr TSpecialBytes Special;
 // What a byte of a cell becomes in the markup and text modes, as whole
 // 32-byte stores can write it. Hard bytes need more than the byte itself to
 // decide: the row's end, and in markup mode a backslash, a dollar or a brace.
-struct TEscape {
-    char Bytes[32] = {};
-    unsigned char Length = 1;
-    bool Tab = false;
-    bool Hard = false;
+struct alignas(16) TEscapeBytes {
+    char Bytes[16] = {};
 };
 
+// What a byte of a cell becomes in the markup and text modes, as one
+// 16-byte store writes it, and how long that is. Length 0 marks a hard byte,
+// which needs more than a store: the row's end, an escape longer than 16
+// bytes, and in markup mode a backslash, a dollar or a brace.
 struct TEscapeTable {
-    TEscape For[256];
+    TEscapeBytes For[256];
+    unsigned char Length[256] = {};
     constexpr void Set(char C, std::string_view Text) {
-        TEscape& E = For[static_cast<unsigned char>(C)];
-        for (std::size_t I = 0; I < Text.size(); ++I)
-            E.Bytes[I] = Text[I];
-        E.Length = static_cast<unsigned char>(Text.size());
+        const auto I = static_cast<unsigned char>(C);
+        for (std::size_t J = 0; J < Text.size() && J < sizeof For[I].Bytes; ++J)
+            For[I].Bytes[J] = Text[J];
+        Length[I] =
+            Text.size() <= sizeof For[I].Bytes ? static_cast<unsigned char>(Text.size()) : 0;
     }
     constexpr explicit TEscapeTable(TEscapeMode Mode) {
-        for (int C = 0; C < 256; ++C)
+        for (int C = 0; C < 256; ++C) {
             For[C].Bytes[0] = static_cast<char>(C);
+            Length[C] = 1;
+        }
         Set('\t', " & ");
-        For[static_cast<unsigned char>('\t')].Tab = true;
-        For[static_cast<unsigned char>('\r')].Hard = true;
-        For[static_cast<unsigned char>('\n')].Hard = true;
+        Length[static_cast<unsigned char>('\r')] = Length[static_cast<unsigned char>('\n')] = 0;
         if (Mode == emText) {
             for (int C = 0; C < 256; ++C)
                 if (!TextEscapes.For[C].empty())
                     Set(static_cast<char>(C), TextEscapes.For[C]);
+            Length[static_cast<unsigned char>('\\')] = 0; // 16 bytes, but rare
             return;
         }
         for (const char C : {'%', '&', '#', '_'}) {
             const char Escaped[] = {'\\', C};
             Set(C, std::string_view(Escaped, 2));
         }
-        Set('^', TextCircumflex);
-        for (const char C : {'\\', '{', '}', '$'})
-            For[static_cast<unsigned char>(C)].Hard = true;
+        for (const char C : {'\\', '{', '}', '$', '^'})
+            Length[static_cast<unsigned char>(C)] = 0;
     }
 };
 constexpr TEscapeTable MarkupTable(emMarkup);
 constexpr TEscapeTable TextTable(emText);
 
 // Out needs this many bytes of room past what CopyEscaped writes.
-constexpr std::size_t EscapeSlack = 48;
+constexpr std::size_t EscapeSlack = 32;
 
 #if defined(__SSE2__)
 // The bytes among sixteen that may need escaping in the markup and text
@@ -518,17 +521,17 @@ void TTabularWriter::CopyEscaped(const char*& P, const char* const End) {
             while (Mask != 0) {
                 const unsigned At = static_cast<unsigned>(__builtin_ctz(Mask));
                 Mask &= Mask - 1;
-                const TEscape& E = Table.For[static_cast<unsigned char>(P[At])];
+                const auto C = static_cast<unsigned char>(P[At]);
+                const unsigned Length = Table.Length[C];
                 Out += At - Placed;
-                if (E.Hard) {
+                if (Length == 0) {
                     Placed = At;
                     Hard = true;
                     break;
                 }
-                Store(Out, Load(E.Bytes));
-                Store(Out + 16, Load(E.Bytes + 16));
-                Out += E.Length;
-                CurrentTabs += E.Tab;
+                Store(Out, Load(Table.For[C].Bytes));
+                Out += Length;
+                CurrentTabs += C == '\t';
                 Placed = At + 1;
                 Store(Out, Load(P + Placed));
             }
@@ -540,19 +543,26 @@ void TTabularWriter::CopyEscaped(const char*& P, const char* const End) {
         }
 #endif
         for (; P != End; ++P) {
-            const TEscape& E = Table.For[static_cast<unsigned char>(*P)];
-            if (E.Hard)
+            const auto C = static_cast<unsigned char>(*P);
+            const unsigned Length = Table.Length[C];
+            if (Length == 0)
                 break;
-            std::memcpy(Out, E.Bytes, sizeof E.Bytes);
-            Out += E.Length;
-            CurrentTabs += E.Tab;
+            std::memcpy(Out, Table.For[C].Bytes, sizeof Table.For[C].Bytes);
+            Out += Length;
+            CurrentTabs += C == '\t';
         }
         if (P == End)
             break;
         const char C = *P;
         if (C == '\r' || C == '\n')
             break;
-        if (C == '\\') {
+        if (Options.Escape == emText) {
+            Out = Put(Out, TextEscapes.For[static_cast<unsigned char>(C)]); // a long one
+            ++P;
+        } else if (C == '^') {
+            Out = Put(Out, TextCircumflex);
+            ++P;
+        } else if (C == '\\') {
             if (P + 1 == End) {
                 PendingBackslash = true;
                 ++P;
