@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -318,6 +319,31 @@ private:
     std::size_t Used = 0;
 };
 
+// A regular file's bytes, mapped whole and read ahead.
+class TMappedFile {
+public:
+    TMappedFile() = default;
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    ~TMappedFile() {
+        if (Data != MAP_FAILED)
+            ::munmap(Data, Size);
+    }
+    void Map(int Fd, std::size_t Length) {
+        if (Length == 0)
+            return;
+        Data = ::mmap(nullptr, Length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
+        if (Data != MAP_FAILED)
+            Size = Length;
+    }
+    bool Mapped() const { return Data != MAP_FAILED; }
+    std::string_view View() const { return {static_cast<const char*>(Data), Size}; }
+
+private:
+    void* Data = MAP_FAILED;
+    std::size_t Size = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -340,11 +366,14 @@ int main(int argc, char** argv) {
     TOutput Output(Line.CrLf ? "\r\n" : "\n");
     const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
     TTabularWriter Writer(Options, ToOutput);
-    std::string Html; // read whole: its table's width comes at its end
+    // HTML is read whole, since its table's width comes at its end: a file
+    // mapped, a pipe into memory.
+    std::string Html;
+    TMappedFile Mapped;
     if (struct stat Info; Line.FromHtml && ::fstat(Input, &Info) == 0 && S_ISREG(Info.st_mode))
-        Html.reserve(static_cast<std::size_t>(Info.st_size));
+        Mapped.Map(Input, static_cast<std::size_t>(Info.st_size));
     std::string Block(BlockSize, '\0');
-    for (;;) {
+    for (; !Mapped.Mapped();) {
         const ssize_t N = ::read(Input, Block.data(), Block.size());
         if (N < 0 && errno == EINTR)
             continue;
@@ -361,7 +390,7 @@ int main(int argc, char** argv) {
     if (Line.FromHtml) {
         TGrid Grid;
         std::string Why;
-        if (!ReadHtmlTable(Html, Grid, Why))
+        if (!ReadHtmlTable(Mapped.Mapped() ? Mapped.View() : std::string_view(Html), Grid, Why))
             Fail("no single table in the HTML of " + InputName + ": " + Why);
         ConvertGrid(Grid, Options, ToOutput);
     } else {
