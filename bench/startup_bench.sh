@@ -28,8 +28,8 @@ measure() {
     HOME=$work XDG_CONFIG_HOME= "build/bin/$program" >"$work/$program.log" 2>&1 &
     pid=$!
     deadline=$((t0 + 10000000000))
-    # A short pause between polls: a busy loop of X requests starves the
-    # server, and the program's own connection may then fail.
+    # A pause between polls: rapid X connections of xdotool fill the
+    # server's queue, and the program's own connection may then fail.
     until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
         if ! kill -0 "$pid" 2>/dev/null || (($(date +%s%N) > deadline)); then
             kill "$pid" 2>/dev/null || true
@@ -37,7 +37,7 @@ measure() {
             echo "startup_bench: $program did not show its window: $(tail -1 "$work/$program.log")" >&2
             return 0
         fi
-        sleep 0.005
+        sleep 0.02
     done
     t1=$(date +%s%N)
     sleep 0.3
