@@ -319,6 +319,26 @@ private:
     std::size_t Used = 0;
 };
 
+// Reading HTML touches tens of megabytes at once (the parser's copy of the
+// input, the grid). With transparent huge pages for malloc's large blocks,
+// a glibc tunable read only at start-up, it runs in about two thirds of the
+// time, mostly page faults saved. So the filter starts itself once more with
+// the tunable set; where that fails it goes on as it is.
+void UseHugePages(char** argv) {
+    constexpr std::string_view Tunable = "glibc.malloc.hugetlb=1";
+    const char* Old = std::getenv("GLIBC_TUNABLES");
+    if (Old && std::string_view(Old).find("glibc.malloc.hugetlb") != std::string_view::npos)
+        return;
+    const std::string New = Old && *Old ? std::string(Old) + ":" + std::string(Tunable)
+                                        : std::string(Tunable);
+    if (::setenv("GLIBC_TUNABLES", New.c_str(), 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    ::unsetenv("GLIBC_TUNABLES"); // not started again: as before
+    if (Old)
+        ::setenv("GLIBC_TUNABLES", Old, 1);
+}
+
 // A regular file's bytes, mapped whole and read ahead.
 class TMappedFile {
 public:
@@ -351,6 +371,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const TCommandLine Line = ParseCommandLine(argc, argv);
+    if (Line.FromHtml)
+        UseHugePages(argv);
     const TTableOptions Options = OptionsOf(Line);
 
     const bool FromStdin = Line.InputFile == "-";
