@@ -33,6 +33,7 @@ for ((i = 0; i < runs; i++)); do
     time_ms "$filter" --from=html "$work/table.html" >>"$work/filter"
     time_ms /usr/bin/python3 bench/pandas_to_latex.py "$work/table.html" >>"$work/pandas"
 done
+echo "runs (ms): filter $(tr "\n" " " <"$work/filter")/ pandas $(tr "\n" " " <"$work/pandas")"
 t_filter=$(median <"$work/filter")
 t_pandas=$(median <"$work/pandas")
 peak_kb=$(/usr/bin/time -f %M "$filter" --from=html "$work/table.html" 2>&1 >/dev/null | tail -1)
