@@ -329,8 +329,8 @@ void UseHugePages(char** argv) {
     const char* Old = std::getenv("GLIBC_TUNABLES");
     if (Old && std::string_view(Old).find("glibc.malloc.hugetlb") != std::string_view::npos)
         return;
-    const std::string New = Old && *Old ? std::string(Old) + ":" + std::string(Tunable)
-                                        : std::string(Tunable);
+    const std::string New =
+        Old && *Old ? std::string(Old) + ":" + std::string(Tunable) : std::string(Tunable);
     if (::setenv("GLIBC_TUNABLES", New.c_str(), 1) != 0)
         return;
     ::execv("/proc/self/exe", argv);
