@@ -105,24 +105,17 @@ TEscapeMode ParseEscape(std::string_view Value) {
                "' for --escape (expected markup, text or percent)");
 }
 
-std::string RuleNames(const char* Separator) {
+// The rules' names for --rules, all of them or those that On has on.
+std::string RuleNames(const char* Separator, const TTableOptions* On = nullptr) {
     std::string Names;
     for (const Settings::TRule& Rule : Settings::Rules)
-        Names += (Names.empty() ? "" : Separator) + std::string(Rule.FilterName);
-    return Names;
-}
-
-// The rules that a fresh TTableOptions has on, as --rules names them.
-std::string DefaultRules() {
-    const TTableOptions Defaults;
-    std::string Names;
-    for (const Settings::TRule& Rule : Settings::Rules)
-        if (Defaults.*Rule.Field)
-            Names += (Names.empty() ? "" : ",") + std::string(Rule.FilterName);
+        if (!On || On->*Rule.Field)
+            Names += (Names.empty() ? "" : Separator) + std::string(Rule.FilterName);
     return Names;
 }
 
 std::string HelpText() {
+    const TTableOptions Defaults;
     return "Usage: quorvel-convert [OPTION]... [FILE]\n"
            "Convert spreadsheet cells (TAB between cells, a line break after each row)\n"
            "into the lines of a LaTeX tabular.\n"
@@ -141,7 +134,7 @@ std::string HelpText() {
            RuleNames(",") +
            ";\n"
            "                                 --rules= for none (default " +
-           DefaultRules() +
+           RuleNames(",", &Defaults) +
            ")\n"
            "  --escape=markup|text|percent   markup: keep the cells' LaTeX markup, escape what\n"
            "                                 can never compile; text: every character as\n"

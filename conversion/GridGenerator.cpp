@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr std::string_view RowEnd = "\\\\";
-constexpr std::string_view Rule = "\\hline";
-
 // A multi-line cell and a merged cell need an alignment letter of their
 // own even where the options give none.
 std::string_view LetterOf(const TTableOptions& Options) {
@@ -80,7 +77,7 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
     const std::vector<TGridCell>& Cells = Grid.Cells;
     std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
-        Line.assign("  ");
+        Line.assign(RowIndent);
         for (std::size_t X = 0; X < Width;) {
             if (X > 0)
                 Line += " & ";

@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <string_view>
 
+// A row line: the indent before its cells, the row end after them and the
+// rule that may follow.
+inline constexpr std::string_view RowIndent = "  ";
+inline constexpr std::string_view RowEnd = "\\\\";
+inline constexpr std::string_view Rule = "\\hline";
+
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);
 

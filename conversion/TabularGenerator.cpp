@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr std::string_view RowIndent = "  ";
-constexpr std::string_view RowEnd = "\\\\";
-constexpr std::string_view Rule = "\\hline";
-
 constexpr std::string_view TextBackslash = "\\textbackslash{}";
 constexpr std::string_view TextCircumflex = "\\textasciicircum{}";
 constexpr std::string_view TextTilde = "\\textasciitilde{}";
@@ -172,9 +168,6 @@ struct TSpecialBytes {
 };
 constexpr TSpecialBytes Special;
 
-// What a byte of a cell becomes in the markup and text modes, as whole
-// 32-byte stores can write it. Hard bytes need more than the byte itself to
-// decide: the row's end, and in markup mode a backslash, a dollar or a brace.
 struct alignas(16) TEscapeBytes {
     char Bytes[16] = {};
 };
@@ -343,7 +336,7 @@ void EmitOpening(const TTableOptions& Options, std::size_t Columns, const TLineS
     Sink(Line);
 
     if (Options.TopRule)
-        Sink("  \\hline");
+        Sink(std::string(RowIndent) + std::string(Rule));
 }
 
 int RulesAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast) {
@@ -364,15 +357,14 @@ void EmitClosing(const TTableOptions& Options, const TLineSink& Sink) {
 }
 
 void AppendEscaped(std::string_view Cell, TEscapeMode Mode, std::string& Out) {
-    // Most cells hold nothing to escape.
+    // Most cells hold nothing to escape. Markup mode may touch what text mode
+    // escapes but "~"; percent mode "%" alone.
     static constexpr struct TEscapable {
         bool In[3][256] = {};
         constexpr TEscapable() {
-            for (const char C : std::string_view("\\{}$&#%_^")) {
-                In[emMarkup][static_cast<unsigned char>(C)] = true;
-                In[emText][static_cast<unsigned char>(C)] = true;
-            }
-            In[emText][static_cast<unsigned char>('~')] = true;
+            for (int C = 0; C < 256; ++C)
+                In[emText][C] = In[emMarkup][C] = !TextEscapes.For[C].empty();
+            In[emMarkup][static_cast<unsigned char>('~')] = false;
             In[emPercent][static_cast<unsigned char>('%')] = true;
         }
     } Escapable;

@@ -27,6 +27,15 @@ struct TFormat {
 struct TFormatChange {
     std::optional<bool> Bold, Italic, Underline;
     bool Empty() const { return !Bold && !Italic && !Underline; }
+    // What Later says wins.
+    void Then(const TFormatChange& Later) {
+        if (Later.Bold)
+            Bold = Later.Bold;
+        if (Later.Italic)
+            Italic = Later.Italic;
+        if (Later.Underline)
+            Underline = Later.Underline;
+    }
     void ApplyTo(TFormat& F) const {
         if (Bold)
             F.Bold = *Bold;
@@ -57,19 +66,19 @@ std::string Lower(std::string_view S) {
     return L;
 }
 
+bool IsNumber(std::string_view Value) {
+    return !Value.empty() &&
+           std::all_of(Value.begin(), Value.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
 bool IsWeightBold(std::string_view Value) {
-    if (Value == "bold" || Value == "bolder")
-        return true;
-    if (!Value.empty() &&
-        std::all_of(Value.begin(), Value.end(), [](char C) { return C >= '0' && C <= '9'; }))
+    if (IsNumber(Value))
         return Value.size() > 3 || (Value.size() == 3 && Value >= "600");
-    return false;
+    return Value == "bold" || Value == "bolder";
 }
 
 bool IsWeight(std::string_view Value) {
-    return IsWeightBold(Value) || Value == "normal" || Value == "lighter" ||
-           (!Value.empty() &&
-            std::all_of(Value.begin(), Value.end(), [](char C) { return C >= '0' && C <= '9'; }));
+    return IsNumber(Value) || IsWeightBold(Value) || Value == "normal" || Value == "lighter";
 }
 
 bool IsSlanted(std::string_view Value) {
@@ -195,19 +204,10 @@ private:
             return;
         if (Dot == std::string_view::npos) {
             if (!Tag.empty())
-                Merge(ByTag[Lower(Tag)], Change);
+                ByTag[Lower(Tag)].Then(Change);
         } else if (!Class.empty()) {
             ByClass[std::string(Class)].emplace_back(Lower(Tag), Change);
         }
-    }
-
-    static void Merge(TFormatChange& Into, const TFormatChange& Later) {
-        if (Later.Bold)
-            Into.Bold = Later.Bold;
-        if (Later.Italic)
-            Into.Italic = Later.Italic;
-        if (Later.Underline)
-            Into.Underline = Later.Underline;
     }
 
     std::unordered_map<std::string, TFormatChange> ByTag;
@@ -224,44 +224,55 @@ enum class TKind {
     Block,  // ends a line inside a cell
     Hidden, // nothing inside is shown
     Shown,  // shows something though it holds no text
-    Void,   // has no end tag
     Bold,
     Italic,
     Underline,
 };
 
-TKind KindOf(std::string_view Name) {
-    static const std::unordered_map<std::string_view, TKind> Kinds = {
-        {"table", TKind::Table},     {"thead", TKind::Group},      {"tbody", TKind::Group},
-        {"tfoot", TKind::Group},     {"tr", TKind::Row},           {"td", TKind::Cell},
-        {"th", TKind::Cell},         {"br", TKind::Break},         {"p", TKind::Block},
-        {"div", TKind::Block},       {"li", TKind::Block},         {"ul", TKind::Block},
-        {"ol", TKind::Block},        {"dl", TKind::Block},         {"dt", TKind::Block},
-        {"dd", TKind::Block},        {"h1", TKind::Block},         {"h2", TKind::Block},
-        {"h3", TKind::Block},        {"h4", TKind::Block},         {"h5", TKind::Block},
-        {"h6", TKind::Block},        {"blockquote", TKind::Block}, {"pre", TKind::Block},
-        {"address", TKind::Block},   {"center", TKind::Block},     {"section", TKind::Block},
-        {"article", TKind::Block},   {"header", TKind::Block},     {"footer", TKind::Block},
-        {"main", TKind::Block},      {"figure", TKind::Block},     {"head", TKind::Hidden},
-        {"style", TKind::Hidden},    {"script", TKind::Hidden},    {"title", TKind::Hidden},
-        {"template", TKind::Hidden}, {"noscript", TKind::Hidden},  {"img", TKind::Shown},
-        {"input", TKind::Shown},     {"hr", TKind::Shown},         {"svg", TKind::Shown},
-        {"object", TKind::Shown},    {"embed", TKind::Shown},      {"iframe", TKind::Shown},
-        {"video", TKind::Shown},     {"audio", TKind::Shown},      {"canvas", TKind::Shown},
-        {"select", TKind::Shown},    {"textarea", TKind::Shown},   {"button", TKind::Shown},
-        {"meta", TKind::Void},       {"link", TKind::Void},        {"col", TKind::Void},
-        {"base", TKind::Void},       {"wbr", TKind::Void},         {"area", TKind::Void},
-        {"param", TKind::Void},      {"source", TKind::Void},      {"track", TKind::Void},
-        {"b", TKind::Bold},          {"strong", TKind::Bold},      {"i", TKind::Italic},
-        {"em", TKind::Italic},       {"u", TKind::Underline},
-    };
-    const auto Found = Kinds.find(Name);
-    return Found == Kinds.end() ? TKind::Other : Found->second;
-}
+// An element's kind, and whether it has no end tag and so holds nothing.
+struct TTag {
+    TKind Kind = TKind::Other;
+    bool Void = false;
+};
 
-bool IsVoid(TKind Kind, std::string_view Name) {
-    return Kind == TKind::Void || Kind == TKind::Break || Name == "img" || Name == "input" ||
-           Name == "hr" || Name == "embed";
+TTag TagOf(std::string_view Name) {
+    static const std::unordered_map<std::string_view, TTag> Tags = {
+        {"table", {TKind::Table, false}},      {"thead", {TKind::Group, false}},
+        {"tbody", {TKind::Group, false}},      {"tfoot", {TKind::Group, false}},
+        {"tr", {TKind::Row, false}},           {"td", {TKind::Cell, false}},
+        {"th", {TKind::Cell, false}},          {"br", {TKind::Break, true}},
+        {"p", {TKind::Block, false}},          {"div", {TKind::Block, false}},
+        {"li", {TKind::Block, false}},         {"ul", {TKind::Block, false}},
+        {"ol", {TKind::Block, false}},         {"dl", {TKind::Block, false}},
+        {"dt", {TKind::Block, false}},         {"dd", {TKind::Block, false}},
+        {"h1", {TKind::Block, false}},         {"h2", {TKind::Block, false}},
+        {"h3", {TKind::Block, false}},         {"h4", {TKind::Block, false}},
+        {"h5", {TKind::Block, false}},         {"h6", {TKind::Block, false}},
+        {"blockquote", {TKind::Block, false}}, {"pre", {TKind::Block, false}},
+        {"address", {TKind::Block, false}},    {"center", {TKind::Block, false}},
+        {"section", {TKind::Block, false}},    {"article", {TKind::Block, false}},
+        {"header", {TKind::Block, false}},     {"footer", {TKind::Block, false}},
+        {"main", {TKind::Block, false}},       {"figure", {TKind::Block, false}},
+        {"head", {TKind::Hidden, false}},      {"style", {TKind::Hidden, false}},
+        {"script", {TKind::Hidden, false}},    {"title", {TKind::Hidden, false}},
+        {"template", {TKind::Hidden, false}},  {"noscript", {TKind::Hidden, false}},
+        {"img", {TKind::Shown, true}},         {"input", {TKind::Shown, true}},
+        {"hr", {TKind::Shown, true}},          {"svg", {TKind::Shown, false}},
+        {"object", {TKind::Shown, false}},     {"embed", {TKind::Shown, true}},
+        {"iframe", {TKind::Shown, false}},     {"video", {TKind::Shown, false}},
+        {"audio", {TKind::Shown, false}},      {"canvas", {TKind::Shown, false}},
+        {"select", {TKind::Shown, false}},     {"textarea", {TKind::Shown, false}},
+        {"button", {TKind::Shown, false}},     {"meta", {TKind::Other, true}},
+        {"link", {TKind::Other, true}},        {"col", {TKind::Other, true}},
+        {"base", {TKind::Other, true}},        {"wbr", {TKind::Other, true}},
+        {"area", {TKind::Other, true}},        {"param", {TKind::Other, true}},
+        {"source", {TKind::Other, true}},      {"track", {TKind::Other, true}},
+        {"b", {TKind::Bold, false}},           {"strong", {TKind::Bold, false}},
+        {"i", {TKind::Italic, false}},         {"em", {TKind::Italic, false}},
+        {"u", {TKind::Underline, false}},
+    };
+    const auto Found = Tags.find(Name);
+    return Found == Tags.end() ? TTag() : Found->second;
 }
 
 // The HTML standard's rules for parsing non-negative integers.
@@ -396,7 +407,6 @@ TAttributes AttributesOf(const xmlChar** List) {
 }
 
 struct TState {
-
     struct TOpen {
         const char* Name; // the parser's, which it keeps to its end
         TKind Kind;
@@ -528,14 +538,15 @@ struct TState {
     }
 
     void OnStart(const char* Name, const xmlChar** List) {
-        const TKind Kind = KindOf(Name);
+        const TTag Tag = TagOf(Name);
+        const TKind Kind = Tag.Kind;
         TOpen E{Name, Kind, Open.empty() ? TFormat() : Open.back().Format};
         if (HiddenDepth > 0 || Kind == TKind::Hidden) {
             if (Kind == TKind::Hidden) {
                 ++HiddenDepth;
                 InStyle = std::strcmp(Name, "style") == 0;
             }
-            if (!IsVoid(Kind, Name))
+            if (!Tag.Void)
                 Open.push_back(E);
             return;
         }
@@ -585,7 +596,7 @@ struct TState {
         default:
             break;
         }
-        if (!IsVoid(Kind, Name))
+        if (!Tag.Void)
             Open.push_back(E);
     }
 
@@ -593,9 +604,12 @@ struct TState {
         auto Match = std::find_if(Open.rbegin(), Open.rend(), [Name](const TOpen& E) {
             return E.Name == Name || std::strcmp(E.Name, Name) == 0;
         });
-        if (Match == Open.rend())
-            return;
-        const std::size_t Keep = static_cast<std::size_t>(Open.rend() - Match) - 1;
+        if (Match != Open.rend())
+            CloseDownTo(static_cast<std::size_t>(Open.rend() - Match) - 1);
+    }
+
+    // Closes the open elements above the first Keep, innermost first.
+    void CloseDownTo(std::size_t Keep) {
         while (Open.size() > Keep) {
             Close(Open.back());
             Open.pop_back();
@@ -747,12 +761,7 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
                                          HTML_PARSE_IGNORE_ENC);
     Xml.ParseDocument(Parser.get());
 
-    while (!S.Open.empty()) {
-        S.Close(S.Open.back());
-        S.Open.pop_back();
-    }
-    if (S.TableDepth > 0)
-        S.EndGroup();
+    S.CloseDownTo(0); // what the document left open
     if (S.Tables == 0)
         Why = "it holds no table";
     else if (S.Tables > 1)

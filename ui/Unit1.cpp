@@ -58,7 +58,7 @@ void SetPreview(const TSpeedButton* Toggle, TShape* Line) {
 
 } // namespace
 
-TForm1::TForm1(TProfileLocation Settings) : Settings(std::move(Settings)) {
+TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(SettingsLocation)) {
     SetCaption(std::string("Quorvel ") + Version);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -265,7 +265,7 @@ void TForm1::SpeedButton8Click() {
 }
 
 void TForm1::FormShow() {
-    IniFile = std::make_unique<TIniFile>(Settings);
+    IniFile = std::make_unique<TIniFile>(SettingsLocation);
     TTableOptions Stored;
     ReadStoredOptions(*IniFile, Stored);
     RadioGroup1->SetItemIndex(Stored.ColumnAlignment);

@@ -24,9 +24,9 @@
 
 class TForm1 : public TForm {
 public:
-    // Settings: where the settings file lies that the first showing loads
+    // SettingsLocation: where the settings file lies that the first showing loads
     // and each close saves; the program passes the one beside itself.
-    explicit TForm1(TProfileLocation Settings);
+    explicit TForm1(TProfileLocation SettingsLocation);
 
     TMemo* Memo1;
     TMemo* Memo2;
@@ -97,7 +97,7 @@ private:
     void BuildCaptionGroup();
     void SetTabOrder();
 
-    const TProfileLocation Settings;
+    const TProfileLocation SettingsLocation;
     // Hand-edited in the settings file only, so no control holds it.
     TEscapeMode Escape = emMarkup;
     // Created by the first showing and kept to the end of the process.
