@@ -1,5 +1,6 @@
 #include "Grid.h"
 
+#include "Escape.h"
 #include "TabularFrame.h"
 
 #include <algorithm>
@@ -14,54 +15,57 @@ std::string_view LetterOf(const TTableOptions& Options) {
     return Letter.empty() ? "c" : Letter;
 }
 
-void AppendRun(const TRun& Run, const TTableOptions& Options, std::string& Out) {
+void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
     const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "", Run.Italic ? "\\textit{" : "",
                                          Run.Underline ? "\\underline{" : ""};
     std::size_t Open = 0;
     for (const std::string_view W : Wrappers)
         if (!W.empty()) {
-            Out += W;
+            Out.Append(W);
             ++Open;
         }
-    AppendEscaped(Run.Text, Options.Escape, Out);
-    Out.append(Open, '}');
+    Escaper.AppendText(Run.Text, Out);
+    for (; Open > 0; --Open)
+        Out.Append("}");
 }
 
 void AppendCellText(const TGrid& Grid, const TGridCell& Cell, const TTableOptions& Options,
-                    std::string& Out) {
+                    TCellEscaper& Escaper, TLineBuffer& Out) {
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
     const TRun* const End = First + Cell.Runs;
     if (Cell.Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
-            AppendRun(*Run, Options, Out);
+            AppendRun(*Run, Escaper, Out);
         return;
     }
-    Out += "\\begin{tabular}[c]{@{}";
-    Out += LetterOf(Options);
-    Out += "@{}}";
+    Out.Append("\\begin{tabular}[c]{@{}");
+    Out.Append(LetterOf(Options));
+    Out.Append("@{}}");
     std::uint32_t Line = 0;
     for (const TRun* Run = First; Run != End; ++Run) {
         for (; Line < Run->Line; ++Line)
-            Out += "\\\\";
-        AppendRun(*Run, Options, Out);
+            Out.Append(RowEnd);
+        AppendRun(*Run, Escaper, Out);
     }
     for (; Line + 1 < Cell.Lines; ++Line)
-        Out += "\\\\";
-    Out += "\\end{tabular}";
+        Out.Append(RowEnd);
+    Out.Append("\\end{tabular}");
 }
 
 // "\multicolumn{n}{spec}{": the bars of the columns it merges, as the
 // column line would draw them at its two ends.
 void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, const TTableOptions& Options,
-               std::string& Out) {
-    Out += "\\multicolumn{" + std::to_string(Span) + "}{";
+               TLineBuffer& Out) {
+    Out.Append("\\multicolumn{");
+    Out.Append(std::to_string(Span));
+    Out.Append("}{");
     if (First == 0 && Options.LeftRule)
-        Out += '|';
-    Out += LetterOf(Options);
+        Out.Append("|");
+    Out.Append(LetterOf(Options));
     const bool Last = First + Span == Width;
     if ((Last && Options.RightRule) || (!Last && Options.InnerColumnRules))
-        Out += '|';
-    Out += "}{";
+        Out.Append("|");
+    Out.Append("}{");
 }
 
 } // namespace
@@ -72,15 +76,17 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
-    std::string Line;
+    TCellEscaper Escaper(Options.Escape);
+    TLineBuffer Line;
+    std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
     const std::vector<TGridCell>& Cells = Grid.Cells;
     std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
-        Line.assign(RowIndent);
+        Line.Assign(RowIndent);
         for (std::size_t X = 0; X < Width;) {
             if (X > 0)
-                Line += " & ";
+                Line.Append(" & ");
             while (Next < Cells.size() &&
                    (Cells[Next].Row < Y || (Cells[Next].Row == Y && Cells[Next].Column < X)))
                 ++Next; // overlaps another: not in the grid
@@ -90,9 +96,9 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
                 const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
                 if (Span > 1)
                     OpenMerge(X, Span, Width, Options, Line);
-                AppendCellText(Grid, Cell, Options, Line);
+                AppendCellText(Grid, Cell, Options, Escaper, Line);
                 if (Span > 1)
-                    Line += '}';
+                    Line.Append("}");
                 for (std::size_t C = X; C < X + Span; ++C) {
                     CoveredUntil[C] = Y + std::max<std::size_t>(Cell.RowSpan, 1);
                     MergeEnd[C] = X + Span;
@@ -111,17 +117,16 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
             }
             if (End - X > 1) {
                 OpenMerge(X, End - X, Width, Options, Line);
-                Line += '}';
+                Line.Append("}");
             }
             X = End;
         }
-        Line += RowEnd;
+        Line.Append(RowEnd);
 
         const bool IsLast = Y + 1 == Rows;
-        const int Rules = RulesAfterRow(Options, Y, IsLast);
-        if (Rules > 0) {
+        if (HasRuleAfterRow(Options, Y, IsLast)) {
             // A rule stops where a merge runs on into the next row.
-            std::string Clines;
+            Stretches.clear();
             bool Crossed = false;
             for (std::size_t X = 0; X < Width;) {
                 if (!IsLast && CoveredUntil[X] > Y + 1) {
@@ -132,13 +137,12 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
                 std::size_t End = X;
                 while (End < Width && (IsLast || CoveredUntil[End] <= Y + 1))
                     ++End;
-                Clines += "\\cline{" + std::to_string(X + 1) + "-" + std::to_string(End) + "}";
+                Stretches.push_back({X + 1, End});
                 X = End;
             }
-            for (int I = 0; I < Rules; ++I)
-                Line += Crossed ? std::string_view(Clines) : Rule;
+            AppendRulesAfterRow(Options, Y, IsLast, Line, Crossed ? &Stretches : nullptr);
         }
-        Sink(Line);
+        Sink(Line.View());
     }
     EmitClosing(Options, Sink);
 }

@@ -1,17 +1,19 @@
-// The parts of a tabular that do not depend on where the rows come from,
-// shared by the writer of copied text and the writer of a grid.
+// The parts of a tabular that do not depend on where the rows come from:
+// the environments, the caption and the column line around the rows, and
+// the rules after each row. The writer of copied text and the writer of a
+// grid share them, so that the LaTeX of a frame or a rule lives here only.
 #pragma once
 
+#include "LineBuffer.h"
 #include "TabularGenerator.h"
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
-// A row line: the indent before its cells, the row end after them and the
-// rule that may follow.
+// A row line: the indent before its cells and the row end after them.
 inline constexpr std::string_view RowIndent = "  ";
 inline constexpr std::string_view RowEnd = "\\\\";
-inline constexpr std::string_view Rule = "\\hline";
 
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);
@@ -19,9 +21,20 @@ std::string_view AlignmentLetter(int ColumnAlignment);
 // The environments, the caption above, the column line and the top rule.
 void EmitOpening(const TTableOptions& Options, std::size_t Columns, const TLineSink& Sink);
 
-// How many rules follow row Index: the header rule, an inner row rule and
-// the bottom rule, each where the options and the row's place call for it.
-int RulesAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast);
+// Columns First to Last, counted from 1, that a rule crosses.
+struct TColumnStretch {
+    std::size_t First, Last;
+};
+
+// Whether any rule follows row Index: the header rule, an inner row rule
+// or the bottom rule, each where the options and the row's place call for it.
+bool HasRuleAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast);
+
+// Appends the rules that follow row Index to its line. With Stretches, each
+// rule is drawn over those stretches only, as where a merged cell runs on
+// into the next row.
+void AppendRulesAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast,
+                         TLineBuffer& Line, const std::vector<TColumnStretch>* Stretches = nullptr);
 
 // The end of the tabular, the caption below and the environments' ends.
 void EmitClosing(const TTableOptions& Options, const TLineSink& Sink);

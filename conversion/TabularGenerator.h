@@ -5,34 +5,17 @@
 // before it are held, since the last row's rules are known only at the end.
 #pragma once
 
+#include "Escape.h"
+#include "LineBuffer.h"
 #include "TableOptions.h"
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TLineSink = std::function<void(std::string_view Line)>;
-
-// A growable byte buffer that, unlike std::string, does not fill what it
-// reserves: the writer reserves room for a whole block at a time.
-class TLineBuffer {
-public:
-    char* Reserve(std::size_t Extra);
-    void SetEnd(const char* End) { Size = static_cast<std::size_t>(End - Data.get()); }
-    void Append(std::string_view Text);
-    void Assign(std::string_view Text);
-    std::size_t Length() const { return Size; }
-    std::string_view View() const { return {Data.get(), Size}; }
-    void Swap(TLineBuffer& Other) noexcept;
-
-private:
-    std::unique_ptr<char[]> Data;
-    std::size_t Size = 0;
-    std::size_t Capacity = 0;
-};
 
 class TTabularWriter {
 public:
@@ -44,15 +27,13 @@ public:
     void Finish();
 
 private:
-    void CopyEscaped(const char*& P, const char* End);
-    void FinishCell();
     void EndRow();
     void EmitHeader(std::size_t Columns);
     void EmitPending(bool IsLast);
-    void EmitFooter();
 
     TTableOptions Options;
     TLineSink Sink;
+    TCellEscaper Escaper;
     TLineBuffer Current;
     TLineBuffer Pending;
     std::size_t CurrentTabs = 0;
@@ -60,16 +41,7 @@ private:
     bool HavePending = false;
     bool HeaderDone = false;
     bool AfterCR = false;
-    // Markup mode: a backslash that ended the last block, and the rest of a
-    // cell from its first dollar or brace on, which is escaped at its end.
-    bool PendingBackslash = false;
-    bool InSlowCell = false;
-    std::string SlowCell;
 };
-
-// Appends one cell's text (the bytes between TABs) to Out, escaped as Mode
-// says; the caption goes through the same.
-void AppendEscaped(std::string_view Cell, TEscapeMode Mode, std::string& Out);
 
 // Rows end at CR LF, a lone LF or a lone CR; the empty piece after a final
 // break is no row.

@@ -1,0 +1,52 @@
+// How the text of a cell (and of the caption) reaches the LaTeX source.
+// One table per escape mode says what each byte becomes; one copy loop,
+// templated on the mode, moves sixteen bytes a round and stops only at the
+// bytes that need more than a lookup: a row's end, an escape too long for
+// one store, and in markup mode a backslash, a dollar or a brace.
+//
+// Markup mode pairs dollars and braces within a cell, so a cell from its
+// first dollar or brace on waits in a scratch buffer until its end. The
+// escaper reuses its buffers, so a table costs no allocation a cell, and it
+// reserves output room for a bounded stretch of input at a time, so memory
+// follows the longest row, not the size of a block.
+#pragma once
+
+#include "LineBuffer.h"
+#include "TableOptions.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TCellEscaper {
+public:
+    explicit TCellEscaper(TEscapeMode Mode) : Mode(Mode) {}
+
+    // Appends the escaped cells from P to Row, each TAB as " & " (counted in
+    // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.
+    // A row may arrive in any number of pieces.
+    void CopyRow(const char*& P, const char* End, TLineBuffer& Row, std::size_t& Tabs);
+    // The row has ended: writes what its last cell kept back.
+    void EndRow(TLineBuffer& Row);
+
+    // Appends Text as the text of one cell: TABs and line breaks are bytes
+    // like any other.
+    void AppendText(std::string_view Text, TLineBuffer& Out);
+
+private:
+    template <TEscapeMode M, bool InRow>
+    bool CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
+    void EndCell(TLineBuffer& Out);
+
+    TEscapeMode Mode;
+    // Markup mode: a backslash that ended the last piece, and the rest of a
+    // cell from its first dollar or brace on.
+    bool PendingBackslash = false;
+    bool InHeldCell = false;
+    std::string HeldCell;
+    std::vector<std::size_t> OpenBraces, UnpairedCloses;
+};
+
+// Appends Text escaped as Mode says, as one cell's text.
+void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out);
