@@ -246,6 +246,55 @@ TEST(Html, WrappersAndInvisibleContentAllowed) {
     EXPECT_EQ(ConvertGrid(Grid, Plain())[1], "  \\textbf{x}\\\\");
 }
 
+struct TStyleCase {
+    const char* Name;
+    std::string Html;
+    const char* Row; // the cell's row line under the plain options
+};
+
+void PrintTo(const TStyleCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const std::string BoldA = "<style>.a{font-weight:bold}</style>";
+const std::string TableOfA = "<table><tr><td class='a b'>x</table>";
+
+// Each <style> is a sheet of its own, in force from its end tag on,
+// whatever else the head holds around it.
+const TStyleCase StyleCases[] = {
+    // Reported: the rules were lost where a <title> came after the <style>.
+    {"StyleThenTitle", "<html><head>" + BoldA + "<title>T</title></head><body>" + TableOfA,
+     "  \\textbf{x}\\\\"},
+    {"StyleThenScriptInHead", "<head>" + BoldA + "<script>var s;</script></head>" + TableOfA,
+     "  \\textbf{x}\\\\"},
+    {"TwoStylesAroundATitle",
+     "<head>" + BoldA + "<title>T</title><style>.b{font-style:italic}</style></head>" + TableOfA,
+     "  \\textbf{\\textit{x}}\\\\"},
+    {"UnclosedBlockEndsWithItsSheet",
+     "<head><style>.a{font-weight:bold</style><style>.b{font-style:italic}</style></head>" +
+         TableOfA,
+     "  \\textbf{\\textit{x}}\\\\"},
+    {"StyleInBody", "<body>" + BoldA + TableOfA, "  \\textbf{x}\\\\"},
+    {"StyleAfterTheTable", TableOfA + BoldA, "  x\\\\"},
+};
+
+class StyleCase : public testing::TestWithParam<TStyleCase> {};
+
+TEST_P(StyleCase, LibraryAndFilterApplyTheRules) {
+    const TStyleCase& C = GetParam();
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable(C.Html, Grid, Why)) << Why;
+    EXPECT_EQ(ConvertGrid(Grid, Plain())[1], C.Row);
+
+    const TRunResult R = RunProgram(Filter, PlainArgs({"--from=html"}), C.Html);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, "\\begin{tabular}[h]{c}\n" + std::string(C.Row) + "\n\\end{tabular}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, StyleCase, testing::ValuesIn(StyleCases),
+                         [](const testing::TestParamInfo<TStyleCase>& I) { return I.param.Name; });
+
 // Hostile input gets a table or a reason, never a crash and never memory
 // beyond a bound.
 TEST(Html, HostileInputIsBounded) {

@@ -1,0 +1,161 @@
+#include "Css.h"
+
+#include <algorithm>
+
+std::string_view TrimAsciiSpace(std::string_view S) {
+    while (!S.empty() && IsAsciiSpace(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && IsAsciiSpace(S.back()))
+        S.remove_suffix(1);
+    return S;
+}
+
+namespace {
+
+std::string Lower(std::string_view S) {
+    std::string L(S);
+    for (char& C : L)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+    return L;
+}
+
+bool IsNumber(std::string_view Value) {
+    return !Value.empty() &&
+           std::all_of(Value.begin(), Value.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+bool IsWeightBold(std::string_view Value) {
+    if (IsNumber(Value))
+        return Value.size() > 3 || (Value.size() == 3 && Value >= "600");
+    return Value == "bold" || Value == "bolder";
+}
+
+bool IsWeight(std::string_view Value) {
+    return IsNumber(Value) || IsWeightBold(Value) || Value == "normal" || Value == "lighter";
+}
+
+bool IsSlanted(std::string_view Value) {
+    return Value == "italic" || Value.rfind("oblique", 0) == 0;
+}
+
+bool IsNameChar(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' ||
+           C == '_';
+}
+
+} // namespace
+
+// "font-weight: bold; font-style: italic" and the like.
+TFormatChange ParseDeclarations(std::string_view Block) {
+    TFormatChange Change;
+    while (!Block.empty()) {
+        const std::size_t End = std::min(Block.find(';'), Block.size());
+        const std::string_view Declaration = Block.substr(0, End);
+        Block.remove_prefix(std::min(End + 1, Block.size()));
+        const std::size_t Colon = Declaration.find(':');
+        if (Colon == std::string_view::npos)
+            continue;
+        const std::string Property = Lower(TrimAsciiSpace(Declaration.substr(0, Colon)));
+        std::string Value = Lower(TrimAsciiSpace(Declaration.substr(Colon + 1)));
+        if (const std::size_t Bang = Value.find('!'); Bang != std::string::npos)
+            Value = std::string(TrimAsciiSpace(std::string_view(Value).substr(0, Bang)));
+        if (Property == "font-weight" && IsWeight(Value)) {
+            Change.Bold = IsWeightBold(Value);
+        } else if (Property == "font-style") {
+            Change.Italic = IsSlanted(Value);
+        } else if (Property == "text-decoration" || Property == "text-decoration-line") {
+            if (Value.find("underline") != std::string::npos)
+                Change.Underline = true;
+        } else if (Property == "font") {
+            // The shorthand resets what it does not name.
+            bool Bold = false, Italic = false;
+            std::string_view Rest = Value;
+            while (!Rest.empty()) {
+                const std::size_t Space = std::min(Rest.find(' '), Rest.size());
+                const std::string_view Word = Rest.substr(0, Space);
+                Rest.remove_prefix(std::min(Space + 1, Rest.size()));
+                Bold = Bold || IsWeightBold(Word);
+                Italic = Italic || IsSlanted(Word);
+            }
+            Change.Bold = Bold;
+            Change.Italic = Italic;
+        }
+    }
+    return Change;
+}
+
+void TStyleSheet::Parse(std::string_view Text) {
+    std::string Clean; // without comments
+    for (std::size_t I = 0; I < Text.size();) {
+        if (Text.compare(I, 2, "/*") == 0) {
+            const std::size_t End = Text.find("*/", I + 2);
+            I = End == std::string_view::npos ? Text.size() : End + 2;
+        } else {
+            Clean += Text[I++];
+        }
+    }
+    std::string_view Rest = Clean;
+    while (!Rest.empty()) {
+        const std::size_t Open = Rest.find('{');
+        if (Open == std::string_view::npos)
+            break;
+        const std::string_view Selectors = TrimAsciiSpace(Rest.substr(0, Open));
+        // The block's end, past blocks nested in at-rules.
+        std::size_t Close = Open + 1;
+        int Depth = 1;
+        for (; Close < Rest.size() && Depth > 0; ++Close)
+            Depth += Rest[Close] == '{' ? 1 : Rest[Close] == '}' ? -1 : 0;
+        const std::string_view Block = Rest.substr(Open + 1, Close - Open - (Depth == 0 ? 2 : 1));
+        Rest.remove_prefix(std::min(Close, Rest.size()));
+        if (Selectors.empty() || Selectors.front() == '@')
+            continue;
+        const TFormatChange Change = ParseDeclarations(Block);
+        if (Change.Empty())
+            continue;
+        std::string_view List = Selectors;
+        while (!List.empty()) {
+            const std::size_t Comma = std::min(List.find(','), List.size());
+            AddRule(TrimAsciiSpace(List.substr(0, Comma)), Change);
+            List.remove_prefix(std::min(Comma + 1, List.size()));
+        }
+    }
+}
+
+void TStyleSheet::ApplyTo(std::string_view Name, std::string_view Classes, TFormat& Format) const {
+    if (!ByTag.empty())
+        if (const auto Found = ByTag.find(std::string(Name)); Found != ByTag.end())
+            Found->second.ApplyTo(Format);
+    if (ByClass.empty())
+        return;
+    while (!Classes.empty()) {
+        while (!Classes.empty() && IsAsciiSpace(Classes.front()))
+            Classes.remove_prefix(1);
+        std::size_t End = 0;
+        while (End < Classes.size() && !IsAsciiSpace(Classes[End]))
+            ++End;
+        if (End > 0)
+            if (const auto Found = ByClass.find(std::string(Classes.substr(0, End)));
+                Found != ByClass.end())
+                for (const auto& [Tag, Change] : Found->second)
+                    if (Tag.empty() || Tag == Name)
+                        Change.ApplyTo(Format);
+        Classes.remove_prefix(End);
+    }
+}
+
+void TStyleSheet::AddRule(std::string_view Selector, const TFormatChange& Change) {
+    const std::size_t Dot = Selector.find('.');
+    const std::string_view Tag = Selector.substr(0, Dot);
+    const std::string_view Class =
+        Dot == std::string_view::npos ? std::string_view() : Selector.substr(Dot + 1);
+    if (!std::all_of(Tag.begin(), Tag.end(), IsNameChar) ||
+        !std::all_of(Class.begin(), Class.end(), IsNameChar))
+        return;
+    if (Dot == std::string_view::npos) {
+        if (!Tag.empty())
+            ByTag[Lower(Tag)].Then(Change);
+    } else if (!Class.empty()) {
+        ByClass[std::string(Class)].emplace_back(Lower(Tag), Change);
+    }
+}

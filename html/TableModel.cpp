@@ -1,0 +1,221 @@
+#include "TableModel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// The HTML standard's rules for parsing non-negative integers.
+std::optional<std::size_t> NonNegativeInteger(const char* Text) {
+    if (!Text)
+        return std::nullopt;
+    std::string_view S = Text;
+    while (!S.empty() && IsAsciiSpace(S.front()))
+        S.remove_prefix(1);
+    bool Negative = false;
+    if (!S.empty() && (S.front() == '-' || S.front() == '+')) {
+        Negative = S.front() == '-';
+        S.remove_prefix(1);
+    }
+    if (S.empty() || S.front() < '0' || S.front() > '9')
+        return std::nullopt;
+    std::size_t Value = 0;
+    for (; !S.empty() && S.front() >= '0' && S.front() <= '9'; S.remove_prefix(1))
+        Value = std::min<std::size_t>(Value * 10 + static_cast<std::size_t>(S.front() - '0'),
+                                      SIZE_MAX / 20);
+    if (Negative && Value != 0)
+        return std::nullopt;
+    return Value;
+}
+
+} // namespace
+
+void TCellText::Start(std::vector<TRun>& Into) {
+    Runs = &Into;
+    First = Into.size();
+    Line = 0;
+    LineEmpty = true;
+    PendingSpace = false;
+}
+
+void TCellText::Text(std::string_view T, const TFormat& Format) {
+    while (!T.empty()) {
+        if (IsAsciiSpace(T.front())) {
+            PendingSpace = !LineEmpty;
+            SpaceFormat = Format;
+            while (!T.empty() && IsAsciiSpace(T.front()))
+                T.remove_prefix(1);
+            continue;
+        }
+        std::size_t End = 0;
+        while (End < T.size() && !IsAsciiSpace(T[End]))
+            ++End;
+        if (PendingSpace) {
+            // The space keeps the format of the text it stood in.
+            RunOf(SpaceFormat).Text += ' ';
+            PendingSpace = false;
+        }
+        RunOf(Format).Text.append(T.substr(0, End));
+        LineEmpty = false;
+        T.remove_prefix(End);
+    }
+}
+
+// The last run of the line where it has Format, otherwise a new one.
+TRun& TCellText::RunOf(const TFormat& Format) {
+    if (LineEmpty || Runs->back().Bold != Format.Bold || Runs->back().Italic != Format.Italic ||
+        Runs->back().Underline != Format.Underline)
+        Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline});
+    return Runs->back();
+}
+
+void TCellText::Break() {
+    ++Line;
+    LineEmpty = true;
+    PendingSpace = false;
+}
+
+void TCellText::Finish(TGridCell& Cell) {
+    Cell.FirstRun = static_cast<std::uint32_t>(First);
+    Cell.Runs = static_cast<std::uint32_t>(Runs->size() - First);
+    Cell.Lines = 0;
+    if (Cell.Runs == 0)
+        return;
+    const std::uint32_t Skipped = (*Runs)[First].Line;
+    for (std::size_t I = First; I < Runs->size(); ++I)
+        (*Runs)[I].Line -= Skipped;
+    Cell.Lines = Runs->back().Line + 1;
+}
+
+void TTableModel::Reserve(std::size_t Cells, std::size_t Runs) {
+    Built.Cells.reserve(Cells);
+    Built.Runs.reserve(Runs);
+}
+
+bool TTableModel::SetWidth(std::size_t Width) {
+    if (Width > MaxSlots / std::max<std::size_t>(Built.Height, 1)) {
+        Refused = true;
+        return false;
+    }
+    Built.Width = Width;
+    CoveredUntil.resize(Width, 0);
+    return true;
+}
+
+bool TTableModel::SetHeight(std::size_t Height) {
+    if (Height > MaxSlots / std::max<std::size_t>(Built.Width, 1)) {
+        Refused = true;
+        return false;
+    }
+    Built.Height = Height;
+    return true;
+}
+
+// Downward-growing cells reach down to row Y.
+void TTableModel::Grow() {
+    for (const std::size_t Index : Growing) {
+        TGridCell& C = Built.Cells[Index];
+        C.RowSpan = static_cast<std::uint32_t>(Y - C.Row + 1);
+        for (std::size_t I = C.Column; I < std::size_t(C.Column) + C.ColumnSpan; ++I)
+            CoveredUntil[I] = std::max(CoveredUntil[I], Y + 1);
+    }
+}
+
+void TTableModel::StartGroup() {
+    if (Refused)
+        return;
+    EndGroup();
+    GroupOpen = true;
+}
+
+void TTableModel::EndGroup() {
+    if (Refused || !GroupOpen)
+        return;
+    EndRow();
+    while (Y < Built.Height) {
+        Grow();
+        ++Y;
+    }
+    Growing.clear();
+    GroupOpen = false;
+}
+
+void TTableModel::StartRow() {
+    if (Refused)
+        return;
+    if (!GroupOpen)
+        StartGroup();
+    EndRow();
+    if (Y == Built.Height && !SetHeight(Y + 1))
+        return;
+    InRow = true;
+    X = 0;
+    Grow();
+}
+
+void TTableModel::EndRow() {
+    if (Refused || !InRow)
+        return;
+    EndCell();
+    InRow = false;
+    ++Y;
+}
+
+void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText) {
+    if (!InRow)
+        StartRow();
+    if (Refused)
+        return;
+    EndCell();
+    while (X < Built.Width && CoveredUntil[X] > Y)
+        ++X;
+    if (X == Built.Width && !SetWidth(X + 1))
+        return;
+    std::size_t ColumnSpan = NonNegativeInteger(ColumnSpanText).value_or(1);
+    if (ColumnSpan == 0)
+        ColumnSpan = 1;
+    ColumnSpan = std::min(ColumnSpan, MaxColumnSpan);
+    std::size_t RowSpan = std::min(NonNegativeInteger(RowSpanText).value_or(1), MaxRowSpan);
+    const bool Grows = RowSpan == 0;
+    RowSpan = std::max<std::size_t>(RowSpan, 1);
+    if (X + ColumnSpan > Built.Width && !SetWidth(X + ColumnSpan))
+        return;
+    if (Y + RowSpan > Built.Height && !SetHeight(Y + RowSpan))
+        return;
+    for (std::size_t I = X; I < X + ColumnSpan; ++I)
+        CoveredUntil[I] = std::max(CoveredUntil[I], Y + RowSpan);
+    if (Grows)
+        Growing.push_back(Built.Cells.size());
+    TGridCell New;
+    New.Row = static_cast<std::uint32_t>(Y);
+    New.Column = static_cast<std::uint32_t>(X);
+    New.ColumnSpan = static_cast<std::uint32_t>(ColumnSpan);
+    New.RowSpan = static_cast<std::uint32_t>(RowSpan);
+    Built.Cells.push_back(New);
+    X += ColumnSpan;
+    InCell = true;
+    Cell.Start(Built.Runs);
+}
+
+void TTableModel::EndCell() {
+    if (!InCell)
+        return;
+    InCell = false;
+    Cell.Finish(Built.Cells.back());
+}
+
+void TTableModel::Text(std::string_view Text, const TFormat& Format) {
+    if (InCell)
+        Cell.Text(Text, Format);
+}
+
+void TTableModel::Break() {
+    if (InCell)
+        Cell.Break();
+}
+
+void TTableModel::SoftBreak() {
+    if (InCell)
+        Cell.SoftBreak();
+}

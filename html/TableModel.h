@@ -1,0 +1,90 @@
+// The HTML standard's table model: one table's row groups, rows and cells,
+// fed in document order, laid into a grid (conversion/Grid.h) slot by slot.
+// A cell takes the first column of its row that no cell above reaches into;
+// a rowspan reaching past the last row adds rows, and rowspan 0 reaches to
+// the end of its row group. A row or cell with no group open opens one, as
+// a <tr> straight inside <table> does, and a start ends what was open at its
+// own level and below.
+//
+// The standard caps a colspan at 1,000 and a rowspan at 65,534; we also cap
+// the whole grid at MaxSlots slots, so that hostile spans cannot take
+// unbounded memory. A table that needs more is refused: from then on the
+// model takes nothing more and TooLarge() says so.
+#pragma once
+
+#include "Css.h"
+#include "conversion/Grid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+inline constexpr std::size_t MaxColumnSpan = 1000;
+inline constexpr std::size_t MaxRowSpan = 65534;
+inline constexpr std::size_t MaxSlots = std::size_t(1) << 24;
+
+// A cell's lines as they are read, as runs at the end of the grid's: white
+// space collapsed, line ends trimmed, empty lines at both ends dropped.
+class TCellText {
+public:
+    void Start(std::vector<TRun>& Into);
+    void Text(std::string_view T, const TFormat& Format);
+    void Break();
+    // A block's edge ends a line, but makes no empty one.
+    void SoftBreak() {
+        if (!LineEmpty)
+            Break();
+    }
+    // The cell's runs and lines.
+    void Finish(TGridCell& Cell);
+
+private:
+    TRun& RunOf(const TFormat& Format);
+
+    std::vector<TRun>* Runs = nullptr;
+    std::size_t First = 0;
+    std::uint32_t Line = 0;
+    bool LineEmpty = true;
+    bool PendingSpace = false;
+    TFormat SpaceFormat;
+};
+
+class TTableModel {
+public:
+    // Room for this many cells and runs, so that neither array is copied as
+    // it grows; only what is used is touched.
+    void Reserve(std::size_t Cells, std::size_t Runs);
+
+    // EndGroup also ends the last group when the table ends.
+    void StartGroup();
+    void EndGroup();
+    void StartRow();
+    void EndRow();
+    // Spans as the attributes give them, null where there is none.
+    void StartCell(const char* ColumnSpan, const char* RowSpan);
+    void EndCell();
+
+    // The open cell's content; nothing where no cell is open.
+    void Text(std::string_view Text, const TFormat& Format);
+    void Break();     // <br>
+    void SoftBreak(); // a block element's start or end
+
+    bool TooLarge() const { return Refused; }
+    const TGrid& Grid() const { return Built; }
+    TGrid TakeGrid() { return std::move(Built); }
+
+private:
+    bool SetWidth(std::size_t Width);
+    bool SetHeight(std::size_t Height);
+    void Grow();
+
+    TGrid Built;
+    std::size_t Y = 0, X = 0;
+    bool GroupOpen = false, InRow = false, InCell = false;
+    bool Refused = false;
+    std::vector<std::size_t> CoveredUntil; // for each column, the row below its slots taken
+    std::vector<std::size_t> Growing;      // the cells of rowspan 0
+    TCellText Cell;
+};
