@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <dlfcn.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -345,41 +344,10 @@ void OnCharacters(void* Context, const xmlChar* Text, int Length) {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// libxml2 is loaded on first use, not linked: linked, it and the ICU
-// libraries it pulls in cost every run of the filter several milliseconds,
-// text input included.
-struct TLibXml {
-    decltype(&xmlInitParser) InitParser = nullptr;
-    decltype(&htmlCreateMemoryParserCtxt) CreateMemoryParserCtxt = nullptr;
-    decltype(&htmlFreeParserCtxt) FreeParserCtxt = nullptr;
-    decltype(&xmlSwitchEncoding) SwitchEncoding = nullptr;
-    decltype(&htmlCtxtUseOptions) CtxtUseOptions = nullptr;
-    decltype(&htmlParseDocument) ParseDocument = nullptr;
-    bool Loaded = false;
-};
-
-template <typename TFunction> bool Find(void* Library, const char* Name, TFunction& Function) {
-    Function = reinterpret_cast<TFunction>(::dlsym(Library, Name));
-    return Function != nullptr;
-}
-
-const TLibXml& LibXml() {
-    static const TLibXml Library = [] {
-        TLibXml L;
-        void* Handle = ::dlopen(LibXmlName, RTLD_NOW | RTLD_LOCAL);
-        if (!Handle)
-            return L;
-        L.Loaded = Find(Handle, "xmlInitParser", L.InitParser) &&
-                   Find(Handle, "htmlCreateMemoryParserCtxt", L.CreateMemoryParserCtxt) &&
-                   Find(Handle, "htmlFreeParserCtxt", L.FreeParserCtxt) &&
-                   Find(Handle, "xmlSwitchEncoding", L.SwitchEncoding) &&
-                   Find(Handle, "htmlCtxtUseOptions", L.CtxtUseOptions) &&
-                   Find(Handle, "htmlParseDocument", L.ParseDocument);
-        if (L.Loaded)
-            L.InitParser();
-        return L; // kept loaded to the end of the process
-    }();
-    return Library;
+// libxml2 is thread safe once initialised, and initialising is not.
+void InitialiseLibXml() {
+    static const bool Initialised = (xmlInitParser(), true);
+    (void)Initialised;
 }
 
 } // namespace
@@ -395,13 +363,9 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
         Why = "it is larger than 2 GB";
         return false;
     }
-    const TLibXml& Xml = LibXml();
-    if (!Xml.Loaded) {
-        Why = std::string("it cannot be read without ") + LibXmlName;
-        return false;
-    }
+    InitialiseLibXml();
     const std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> Parser(
-        Xml.CreateMemoryParserCtxt(Html.data(), static_cast<int>(Html.size())), Xml.FreeParserCtxt);
+        htmlCreateMemoryParserCtxt(Html.data(), static_cast<int>(Html.size())), htmlFreeParserCtxt);
     if (!Parser || !Parser->sax) {
         Why = "it cannot be read";
         return false;
@@ -418,10 +382,10 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
     Handler.cdataBlock = OnCharacters;
     Parser->userData = &R;
     // Our input is UTF-8 whatever a <meta> of the document says.
-    Xml.SwitchEncoding(Parser.get(), XML_CHAR_ENCODING_UTF8);
-    Xml.CtxtUseOptions(Parser.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+    xmlSwitchEncoding(Parser.get(), XML_CHAR_ENCODING_UTF8);
+    htmlCtxtUseOptions(Parser.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
                                          HTML_PARSE_IGNORE_ENC);
-    Xml.ParseDocument(Parser.get());
+    htmlParseDocument(Parser.get());
 
     R.CloseDownTo(0); // what the document left open
     if (const char* Fault = R.Content.Fault())
