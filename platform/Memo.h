@@ -2,9 +2,8 @@
 // nothing is typed into it, so it is no widget, and it stays cheap for
 // texts of many megabytes.
 //
-// Its lines are cut exactly as the generator cuts rows: at CR LF, a lone LF
-// or a lone CR, with no empty line after a final break and none in an empty
-// text. Text enters by a paste from the clipboard and leaves by a copy.
+// Text enters by a paste from the clipboard, which also keeps the
+// clipboard's HTML flavour beside the text, and leaves by a copy.
 #pragma once
 
 #include "Clipboard.h"
@@ -12,7 +11,6 @@
 #include <QObject>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TMemo : public QObject {
 public:
@@ -22,35 +20,28 @@ public:
 
     TMemo(QObject* Owner, int Left, int Top, int Width, int Height);
 
-    // Designed geometry and settings; the buffer is never visible.
+    // Designed geometry; the buffer is never visible.
     const int Left, Top, Width, Height;
-    static constexpr bool Visible = false;
-    static constexpr bool WantTabs = true;
-    static constexpr bool WordWrap = false;
 
     const std::string& Text() const { return Bytes; }
+    // The HTML flavour of the last paste; empty where it had none.
+    const std::string& Html() const { return HtmlBytes; }
     void SetText(std::string Text);
     void Clear();
 
-    int Count() const;
-    std::string Line(int Index) const; // the empty string past the last line
+    // Appends the line and a break, after a break of its own where the text
+    // lacks one at its end.
     void Add(std::string_view Line);
 
     void SelectAll();
     void PasteFromClipboard();
-    // The clipboard's HTML flavour, which a paste of text leaves out.
-    std::string ClipboardHtml() const { return Clipboard->Html(); }
     void CopyToClipboard(); // copies the selection
 
     void SetClipboard(TClipboard* Board) { Clipboard = Board; }
 
 private:
-    void IndexLines() const;
-
     std::string Bytes;
+    std::string HtmlBytes;
     std::size_t SelStart = 0, SelLength = 0;
     TClipboard* Clipboard;
-    // Start and end (before the break) of each line, built on first use.
-    mutable std::vector<std::pair<std::size_t, std::size_t>> Lines;
-    mutable bool Indexed = false;
 };

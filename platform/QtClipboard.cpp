@@ -10,18 +10,16 @@ namespace {
 
 class TQtClipboard : public TClipboard {
 public:
-    std::string Text() override {
+    TClipboardContents Contents() override {
+        TClipboardContents Contents;
         const QMimeData* Data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-        if (!Data || !Data->hasText())
-            return {};
-        return ToBytes(Data->text());
-    }
-
-    std::string Html() override {
-        const QMimeData* Data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-        if (!Data || !Data->hasHtml())
-            return {};
-        return ToBytes(Data->html());
+        if (!Data)
+            return Contents;
+        if (Data->hasText())
+            Contents.Text = ToBytes(Data->text());
+        if (Data->hasHtml())
+            Contents.Html = ToBytes(Data->html());
+        return Contents;
     }
 
     void SetText(const std::string& Text) override {

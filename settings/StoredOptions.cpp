@@ -4,7 +4,6 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
-#include <string_view>
 
 std::string SettingsFilePath() {
     const std::string Exe = ExecutablePath();
@@ -18,23 +17,51 @@ TProfileLocation WindowSettingsLocation() {
 void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options) {
     using namespace Settings;
     const TTableOptions Defaults;
-    Options.ColumnAlignment = std::clamp(
-        Ini.ReadInteger(TableSection, ContentKey, Defaults.ColumnAlignment), aiNone, aiRight);
-    Options.TableAlignment = std::clamp(
-        Ini.ReadInteger(TableSection, PlacementKey, Defaults.TableAlignment), aiNone, aiRight);
-    for (const TRule& Rule : Rules)
-        Options.*Rule.Field = Ini.ReadBool(BorderSection, Rule.Key, Defaults.*Rule.Field);
-    Options.Escape = Defaults.Escape;
-    const std::string Escape = Ini.ReadString(TableSection, EscapeKey, "");
-    for (const TEscapeName& Name : EscapeNames)
-        if (SameText(Escape, Name.Name))
-            Options.Escape = Name.Mode;
+    for (const TOption& O : Settings::Options) {
+        const TStored& S = O.Stored;
+        const int Default = O.Get ? O.Get(Defaults) : 0;
+        switch (S.Form) {
+        case ffNone:
+            break;
+        case ffInteger:
+            O.Set(Options, std::clamp(Ini.ReadInteger(S.Section, S.Key, Default), S.Min, S.Max));
+            break;
+        case ffBool:
+            O.Set(Options, Ini.ReadBool(S.Section, S.Key, Default != 0));
+            break;
+        case ffName: {
+            const std::string Name = Ini.ReadString(S.Section, S.Key, "");
+            int Value = Default;
+            for (const TValueName& N : O)
+                if (SameText(Name, N.Name))
+                    Value = N.Value;
+            O.Set(Options, Value);
+            break;
+        }
+        }
+    }
 }
 
 void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options) {
     using namespace Settings;
-    Ini.WriteInteger(TableSection, ContentKey, Options.ColumnAlignment);
-    Ini.WriteInteger(TableSection, PlacementKey, Options.TableAlignment);
-    for (const TRule& Rule : Rules)
-        Ini.WriteBool(BorderSection, Rule.Key, Options.*Rule.Field);
+    for (const TOption& O : Settings::Options) {
+        const TStored& S = O.Stored;
+        if (!S.Written)
+            continue;
+        switch (S.Form) {
+        case ffInteger:
+            Ini.WriteInteger(S.Section, S.Key, O.Get(Options));
+            break;
+        case ffBool:
+            Ini.WriteBool(S.Section, S.Key, O.Get(Options) != 0);
+            break;
+        case ffName:
+            for (const TValueName& N : O)
+                if (N.Value == O.Get(Options))
+                    Ini.WriteString(S.Section, S.Key, N.Name);
+            break;
+        case ffNone:
+            break;
+        }
+    }
 }

@@ -271,7 +271,7 @@ TEST(Filter, HelpAndVersion) {
     EXPECT_EQ(R.Out.rfind("Usage: quorvel-convert [OPTION]... [FILE]", 0), 0u);
     R = RunProgram(Filter, {"--version"}, "");
     EXPECT_EQ(R.ExitCode, 0);
-    EXPECT_EQ(R.Out, "quorvel-convert (Quorvel) 1.1\n");
+    EXPECT_EQ(R.Out, "quorvel-convert (Quorvel) " QUORVEL_VERSION "\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the error report, the convert command on a fake clipboard, and the
 // settings load and save (into a settings file in a temporary directory of
 // each test, never the one beside a built program).
+#include "FakeClipboard.h"
 #include "ProcessRunner.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -19,20 +20,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class TFakeClipboard : public TClipboard {
-public:
-    std::string Held;
-    std::string HeldHtml;
-    bool HasText = true;
-    std::string Text() override { return HasText ? Held : std::string(); }
-    std::string Html() override { return HeldHtml; }
-    void SetText(const std::string& T) override {
-        Held = T;
-        HeldHtml.clear();
-        HasText = true;
-    }
-};
 
 // Answers the next message box: records its title, text and icon and presses OK.
 struct TBoxWatcher {
@@ -230,7 +217,7 @@ void WindowTest::labelsFitTheirParents() {
 }
 
 void WindowTest::windowAndDesignedStates() {
-    QCOMPARE(Form->windowTitle(), QStringLiteral("Quorvel 1.1"));
+    QCOMPARE(Form->windowTitle(), QStringLiteral("Quorvel " QUORVEL_VERSION));
     QCOMPARE(Form->size(), QSize(522, 415));
     QCOMPARE(Form->minimumSize(), Form->maximumSize());
     QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -240,7 +227,7 @@ void WindowTest::windowAndDesignedStates() {
 
     QCOMPARE(Form->RadioGroup1->ItemIndex(), 1);
     QCOMPARE(Form->RadioGroup2->ItemIndex(), 1);
-    for (int I = 0; I < 7; ++I)
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I)
         QVERIFY(!Form->RuleToggle(I)->Down());
     QVERIFY(!Form->CheckBox1->isChecked());
     QVERIFY(!Form->Edit1->isEnabled() && Form->Edit1->text().isEmpty());
@@ -249,7 +236,6 @@ void WindowTest::windowAndDesignedStates() {
     QVERIFY(Form->RadioButton1->TabStop() && !Form->RadioButton2->TabStop());
     QCOMPARE(Form->Memo1->Left, 0);
     QCOMPARE(Form->Memo2->Left, 32);
-    QVERIFY(!Form->Memo1->Visible && Form->Memo1->WantTabs && !Form->Memo1->WordWrap);
     for (QWidget* W : Form->findChildren<QWidget*>())
         if (dynamic_cast<TSpeedButton*>(W))
             QCOMPARE(W->focusPolicy(), Qt::NoFocus);
@@ -315,20 +301,20 @@ void WindowTest::togglesAndPreviewLines() {
                              Form->Shape5, Form->Shape6, Form->Shape7, Form->Shape8};
     // Toggle index -> the preview lines it drives.
     const std::vector<std::vector<int>> Drives = {{0}, {1}, {2}, {3}, {4}, {5, 6}, {7}};
-    for (int I = 0; I < 7; ++I) {
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I) {
         TSpeedButton* T = Form->RuleToggle(I);
         const bool Was = T->Down();
         QTest::mouseClick(T, Qt::LeftButton, {}, Centre(T));
         QCOMPARE(T->Down(), !Was);
-        for (int L : Drives[static_cast<std::size_t>(I)])
+        for (int L : Drives[I])
             QCOMPARE(Lines[L]->PenColor(), Was ? clGray : clBlack);
         // No toggle affects another.
-        for (int J = 0; J < 7; ++J)
+        for (std::size_t J = 0; J < TForm1::RuleToggleCount; ++J)
             if (J != I)
                 QCOMPARE(Form->RuleToggle(J)->Down(), J == 1 || J == 4);
         QTest::mouseClick(T, Qt::LeftButton, {}, Centre(T));
         QCOMPARE(T->Down(), Was);
-        for (int L : Drives[static_cast<std::size_t>(I)])
+        for (int L : Drives[I])
             QCOMPARE(Lines[L]->PenColor(), Was ? clBlack : clGray);
     }
     // Setting the state runs no handler; Click() runs it without flipping.
@@ -397,7 +383,7 @@ void WindowTest::cornerShowsHorizontalLine() {
 // at the scale CTest runs this with (QT_SCALE_FACTOR 1 and 2).
 void WindowTest::previewLinesSolidAtEveryScale() {
     ShowAndWait();
-    for (std::size_t I = 0; I < Settings::RuleCount; ++I) {
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I) {
         Form->RuleToggle(I)->SetDown(true);
         Form->RuleToggle(I)->Click();
     }
@@ -500,7 +486,7 @@ void WindowTest::convertOnClipboard() {
                               "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\n"
                               "\\end{tabular}\n\\end{center}\n";
     QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
-    QCOMPARE(Form->Memo1->Count(), 2);
+    QCOMPARE(Form->Memo1->Text(), "Name\tWert\tEinheit\r\nA\t5%\tm\r\n");
 
     // A second click converts the program's own output: one cell a line,
     // whose markup stays and whose "&" is escaped.
@@ -554,7 +540,7 @@ void WindowTest::settingsDefaultsOnFirstStart() {
     ShowAndWait();
     QCOMPARE(Form->RadioGroup1->ItemIndex(), 1);
     QCOMPARE(Form->RadioGroup2->ItemIndex(), 1);
-    for (int I = 0; I < 7; ++I) {
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I) {
         QCOMPARE(Form->RuleToggle(I)->Down(), I == 1 || I == 4);
     }
     QCOMPARE(Form->Shape2->PenColor(), clBlack);
@@ -573,8 +559,8 @@ void WindowTest::settingsLoadedAndSaved() {
     ShowAndWait();
     QCOMPARE(Form->RadioGroup1->ItemIndex(), -1);
     QCOMPARE(Form->RadioGroup2->ItemIndex(), 2);
-    const bool Expected[7] = {true, true, false, false, true, true, false};
-    for (int I = 0; I < 7; ++I)
+    const bool Expected[TForm1::RuleToggleCount] = {true, true, false, false, true, true, false};
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I)
         QCOMPARE(Form->RuleToggle(I)->Down(), Expected[I]);
     QCOMPARE(Form->Shape6->PenColor(), clBlack);
     QCOMPARE(Form->Shape7->PenColor(), clBlack);

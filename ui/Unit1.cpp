@@ -79,6 +79,7 @@ TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(S
     BuildBorderSelector();
     BuildCaptionGroup();
     SetTabOrder();
+    BindOptions();
 
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
@@ -139,21 +140,22 @@ void TForm1::BuildBorderSelector() {
     // the horizontal ones run 7 down to 4 from the top, as designed.
     struct TToggle {
         TSpeedButton*& Button;
-        int Number; // n of SpeedButtonn
+        const char* Rule; // its name in the option table
         int Left, Top, Group;
         bool Horizontal;
         void (TForm1::*Handler)();
     };
-    const TToggle Toggles[] = {
-        {SpeedButton2, 2, 12, 136, 1, false, &TForm1::SpeedButton2Click},
-        {SpeedButton3, 3, 84, 136, 2, false, &TForm1::SpeedButton3Click},
-        {SpeedButton4, 4, 139, 136, 3, false, &TForm1::SpeedButton4Click},
-        {SpeedButton5, 5, 168, 16, 7, true, &TForm1::SpeedButton5Click},
-        {SpeedButton6, 6, 168, 40, 6, true, &TForm1::SpeedButton6Click},
-        {SpeedButton7, 7, 168, 78, 5, true, &TForm1::SpeedButton7Click},
-        {SpeedButton8, 8, 168, 112, 4, true, &TForm1::SpeedButton8Click},
+    const TToggle Toggles[RuleToggleCount] = {
+        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click},
+        {SpeedButton3, "inner", 84, 136, 2, false, &TForm1::SpeedButton3Click},
+        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click},
+        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click},
+        {SpeedButton6, "header", 168, 40, 6, true, &TForm1::SpeedButton6Click},
+        {SpeedButton7, "rows", 168, 78, 5, true, &TForm1::SpeedButton7Click},
+        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click},
     };
-    for (const TToggle& T : Toggles) {
+    for (std::size_t I = 0; I < RuleToggleCount; ++I) {
+        const TToggle& T = Toggles[I];
         T.Button = new TSpeedButton(GroupBox2, T.Left, T.Top, ToggleSize, ToggleSize);
         T.Button->GroupIndex = T.Group;
         T.Button->AllowAllUp = true;
@@ -164,7 +166,11 @@ void TForm1::BuildBorderSelector() {
             T.Button->SetCaption("|");
         }
         T.Button->OnClick = [this, Handler = T.Handler] { (this->*Handler)(); };
-        ToggleNumbered[static_cast<std::size_t>(T.Number)] = T.Button;
+        TSpeedButton* const Button = T.Button;
+        Bind(
+            T.Rule, [Button] { return Button->Down(); },
+            [Button](int On) { Button->SetDown(On != 0); });
+        RuleToggles[I] = Button;
     }
 }
 
@@ -198,20 +204,43 @@ void TForm1::SetTabOrder() {
         setTabOrder(Order[I - 1], Order[I]);
 }
 
-TSpeedButton* TForm1::RuleToggle(std::size_t Index) const {
-    return ToggleNumbered[static_cast<std::size_t>(Settings::Rules[Index].Toggle)];
+void TForm1::Bind(const char* Flag, std::function<int()> Read, std::function<void(int)> Show,
+                  std::function<std::string()> ReadText) {
+    Bindings.push_back(
+        {&Settings::Option(Flag), std::move(Read), std::move(Show), std::move(ReadText)});
+}
+
+// The options that are not rules; the toggles bind theirs where they are built.
+void TForm1::BindOptions() {
+    Bind(
+        "content", [this] { return RadioGroup1->ItemIndex(); },
+        [this](int Index) { RadioGroup1->SetItemIndex(Index); });
+    Bind(
+        "placement", [this] { return RadioGroup2->ItemIndex(); },
+        [this](int Index) { RadioGroup2->SetItemIndex(Index); });
+    // Hand-edited in the settings file only, so no control shows it.
+    Bind(
+        "escape", [this] { return static_cast<int>(Escape); },
+        [this](int Mode) { Escape = static_cast<TEscapeMode>(Mode); });
+    Bind(
+        "caption", [this] { return CheckBox1->isChecked(); }, [](int) {},
+        [this] { return Edit1->Text(); });
+    Bind(
+        "caption-above", [this] { return RadioButton2->isChecked() ? cpAbove : cpBelow; },
+        [](int) {});
 }
 
 TTableOptions TForm1::GatherOptions() const {
     TTableOptions Options;
-    Options.ColumnAlignment = RadioGroup1->ItemIndex();
-    Options.TableAlignment = RadioGroup2->ItemIndex();
-    for (std::size_t I = 0; I < Settings::RuleCount; ++I)
-        Options.*Settings::Rules[I].Field = RuleToggle(I)->Down();
-    Options.CaptionEnabled = CheckBox1->isChecked();
-    Options.CaptionText = Edit1->Text();
-    Options.CaptionPlacement = RadioButton2->isChecked() ? cpAbove : cpBelow;
-    Options.Escape = Escape;
+    for (const TBinding& B : Bindings) {
+        const Settings::TOption& O = *B.Option;
+        if (O.Kind == Settings::okText) {
+            Options.*O.Text = B.ReadText();
+            Options.*O.Enables = B.Read() != 0;
+        } else {
+            O.Set(Options, B.Read());
+        }
+    }
     return Options;
 }
 
@@ -228,8 +257,7 @@ void TForm1::SpeedButton1Click() {
     const TLineSink ToMemo2 = [this](std::string_view Line) { Memo2->Add(Line); };
     TGrid Grid;
     std::string Why;
-    const std::string Html = Memo1->ClipboardHtml();
-    if (!Html.empty() && ReadHtmlTable(Html, Grid, Why))
+    if (!Memo1->Html().empty() && ReadHtmlTable(Memo1->Html(), Grid, Why))
         ConvertGrid(Grid, Options, ToMemo2);
     else
         ConvertTable(Memo1->Text(), Options, ToMemo2);
@@ -268,15 +296,13 @@ void TForm1::FormShow() {
     IniFile = std::make_unique<TIniFile>(SettingsLocation);
     TTableOptions Stored;
     ReadStoredOptions(*IniFile, Stored);
-    RadioGroup1->SetItemIndex(Stored.ColumnAlignment);
-    RadioGroup2->SetItemIndex(Stored.TableAlignment);
-    for (std::size_t I = 0; I < Settings::RuleCount; ++I)
-        RuleToggle(I)->SetDown(Stored.*Settings::Rules[I].Field);
-    Escape = Stored.Escape;
+    for (const TBinding& B : Bindings)
+        if (B.Option->Stored.Form != Settings::ffNone)
+            B.Show(B.Option->Get(Stored));
     // Setting a toggle runs no handler; these runs bring the preview lines
     // up to date with the loaded states.
-    for (std::size_t I = 0; I < Settings::RuleCount; ++I)
-        RuleToggle(I)->Click();
+    for (TSpeedButton* Toggle : RuleToggles)
+        Toggle->Click();
 }
 
 void TForm1::FormClose() {

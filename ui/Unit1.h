@@ -1,11 +1,12 @@
 // The main window: the how-to, the two alignment groups, the border selector
 // with its live preview, the caption controls, the convert button and the
-// two hidden buffers. The controls are the only store of the options while
-// the program runs; a conversion gathers them into one TTableOptions.
+// two hidden buffers. Each option of the option table is bound to the
+// control that shows it; a conversion gathers them into one TTableOptions.
 //
-// A click on the convert button pastes the clipboard into Memo1, converts it
-// into Memo2 and copies Memo2 back to the clipboard. The first showing loads
-// the nine stored options from the settings file; closing saves them.
+// A click on the convert button pastes the clipboard (its text and its HTML
+// flavour) into Memo1, converts it into Memo2 and copies Memo2 back to the
+// clipboard. The first showing loads the kept options from the settings
+// file; closing saves them.
 #pragma once
 
 #include "platform/Buttons.h"
@@ -16,11 +17,13 @@
 #include "platform/StdCtrls.h"
 
 #include "conversion/TableOptions.h"
+#include "settings/Options.h"
 
-#include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TForm1 : public TForm {
 public:
@@ -82,9 +85,9 @@ public:
     void FormClose();
     void CheckBox1Click();
 
-    // The seven rule toggles, SpeedButton2 to SpeedButton8.
-    // The toggle of Settings::Rules[Index].
-    TSpeedButton* RuleToggle(std::size_t Index) const;
+    // The seven rule toggles, from the left edge to the bottom rule.
+    static constexpr std::size_t RuleToggleCount = 7;
+    TSpeedButton* RuleToggle(std::size_t Index) const { return RuleToggles[Index]; }
     // The options as the controls show them now.
     TTableOptions GatherOptions() const;
 
@@ -96,13 +99,26 @@ private:
     void BuildBorderSelector();
     void BuildCaptionGroup();
     void SetTabOrder();
+    void BindOptions();
+
+    // How one option of the table is read from its control and shown on it;
+    // a text option's control also holds the switch that it turns on.
+    struct TBinding {
+        const Settings::TOption* Option;
+        std::function<int()> Read;
+        std::function<void(int)> Show;
+        std::function<std::string()> ReadText;
+    };
+    void Bind(const char* Flag, std::function<int()> Read, std::function<void(int)> Show,
+              std::function<std::string()> ReadText = nullptr);
 
     const TProfileLocation SettingsLocation;
     // Hand-edited in the settings file only, so no control holds it.
     TEscapeMode Escape = emMarkup;
     // Created by the first showing and kept to the end of the process.
     std::unique_ptr<TIniFile> IniFile;
-    std::array<TSpeedButton*, 9> ToggleNumbered{}; // SpeedButtonn at n
+    std::vector<TBinding> Bindings;
+    TSpeedButton* RuleToggles[RuleToggleCount] = {};
 };
 
 extern TForm1* Form1;
