@@ -6,6 +6,9 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -193,6 +196,51 @@ TEST(GeneratorProperties, RowsPercentsAndBytesAccountedFor) {
         }
         EXPECT_EQ(Out, Cells) << testing::PrintToString(Text);
     }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
+#define QUORVEL_NO_ASAN 1
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define QUORVEL_NO_ASAN 1
+#endif
+#endif
+
+// Fed in one piece, as the window feeds a whole clipboard, the writer's
+// memory follows its rows, not the size of the piece: 20 MB of escape-heavy
+// cells convert in a child whose address space is capped at 200 MB plus the
+// input. (The sanitizers' shadow memory cannot live under such a cap.)
+TEST(GeneratorMemory, OnePieceStaysWithinAFixedBudget) {
+#if !defined(QUORVEL_NO_ASAN)
+    GTEST_SKIP() << "address space capped: not under AddressSanitizer";
+#else
+    std::string Input;
+    const std::string Row = "^^~~\t\\\\{$x_1$}\t%&#_\t^~\\\\^~\\\\\r\n";
+    while (Input.size() < 20 * 1024 * 1024)
+        Input += Row;
+    for (const TEscapeMode Mode : {emMarkup, emText, emPercent}) {
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            const rlimit Cap{200u * 1024 * 1024 + Input.size(), 200u * 1024 * 1024 + Input.size()};
+            ::setrlimit(RLIMIT_AS, &Cap);
+            try {
+                TTableOptions Options;
+                Options.Escape = Mode;
+                std::size_t Lines = 0;
+                ConvertTable(Input, Options, [&Lines](std::string_view) { ++Lines; });
+                // The rows, and the tabular and center environments around them.
+                ::_exit(Lines == Input.size() / Row.size() + 4 ? 0 : 2);
+            } catch (const std::bad_alloc&) {
+                ::_exit(3);
+            }
+        }
+        int Status = 0;
+        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0)
+            << "mode " << Mode << ": status " << Status;
+    }
+#endif
 }
 
 } // namespace
