@@ -1,0 +1,198 @@
+// The table model on its own, fed as the HTML reader feeds it: where each
+// cell lands under the HTML standard's rules for spans (rowspan 0, the caps
+// of 1,000 and 65,534, overlapping cells), and the refusal of grids beyond
+// 2^24 slots.
+#include "html/TableModel.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where a cell lies: its top-left slot and its spans.
+struct TPlace {
+    std::uint32_t Row, Column, ColumnSpan, RowSpan;
+    bool operator==(const TPlace& O) const {
+        return Row == O.Row && Column == O.Column && ColumnSpan == O.ColumnSpan &&
+               RowSpan == O.RowSpan;
+    }
+};
+
+std::ostream& operator<<(std::ostream& Out, const TPlace& P) {
+    return Out << "(" << P.Row << "," << P.Column << " " << P.ColumnSpan << "x" << P.RowSpan << ")";
+}
+
+// A table in a short notation, items apart by spaces: "tbody", "/tbody",
+// "tr", "/tr", "/td" and "td:COLSPAN:ROWSPAN", either attribute left out
+// where it is empty ("td", "td:2", "td::0"). The table's end follows.
+void Feed(TTableModel& Model, const std::string& Script) {
+    std::istringstream Items(Script);
+    for (std::string Item; Items >> Item;) {
+        if (Item == "tbody") {
+            Model.StartGroup();
+        } else if (Item == "/tbody") {
+            Model.EndGroup();
+        } else if (Item == "tr") {
+            Model.StartRow();
+        } else if (Item == "/tr") {
+            Model.EndRow();
+        } else if (Item == "/td") {
+            Model.EndCell();
+        } else {
+            ASSERT_EQ(Item.compare(0, 2, "td"), 0) << Item;
+            std::string Spans[2];
+            std::istringstream Rest(Item.substr(std::min<std::size_t>(Item.size(), 3)));
+            std::getline(Rest, Spans[0], ':');
+            std::getline(Rest, Spans[1], ':');
+            Model.StartCell(Spans[0].empty() ? nullptr : Spans[0].c_str(),
+                            Spans[1].empty() ? nullptr : Spans[1].c_str());
+        }
+    }
+    Model.EndGroup();
+}
+
+std::vector<TPlace> PlacesOf(const TGrid& Grid) {
+    std::vector<TPlace> Places;
+    for (const TGridCell& C : Grid.Cells)
+        Places.push_back({C.Row, C.Column, C.ColumnSpan, C.RowSpan});
+    return Places;
+}
+
+struct TLayoutCase {
+    const char* Name;
+    const char* Script;
+    std::size_t Width, Height;
+    std::vector<TPlace> Cells;
+};
+
+void PrintTo(const TLayoutCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// Expected places worked out by hand from the standard's algorithm for
+// forming a table ("processing rows", "ending a row group").
+const TLayoutCase LayoutCases[] = {
+    {"ColumnSpanTakesItsSlots", "tr td:2 td", 3, 1, {{0, 0, 2, 1}, {0, 2, 1, 1}}},
+    {"RowSpanPushesLaterCellsRight",
+     "tr td::2 td tr td",
+     2,
+     2,
+     {{0, 0, 1, 2}, {0, 1, 1, 1}, {1, 1, 1, 1}}},
+    {"RowSpanPastTheLastRowAddsRows", "tr td td::3", 2, 3, {{0, 0, 1, 1}, {0, 1, 1, 3}}},
+    {"NextGroupStartsBelowASpan",
+     "tbody tr td::3 /tbody tbody tr td td",
+     2,
+     4,
+     {{0, 0, 1, 3}, {3, 0, 1, 1}, {3, 1, 1, 1}}},
+    {"RowSpanZeroReachesItsGroupsEnd",
+     "tbody tr td::0 td tr td tr td /tbody tbody tr td td",
+     2,
+     4,
+     {{0, 0, 1, 3}, {0, 1, 1, 1}, {1, 1, 1, 1}, {2, 1, 1, 1}, {3, 0, 1, 1}, {3, 1, 1, 1}}},
+    {"RowSpanZeroCoversRowsThatOthersAdd",
+     "tr td::0 td::3 tr td",
+     3,
+     3,
+     {{0, 0, 1, 3}, {0, 1, 1, 3}, {1, 2, 1, 1}}},
+    {"RowSpanZeroAloneStaysOneRow", "tr td::0", 1, 1, {{0, 0, 1, 1}}},
+    {"MinusZeroIsZero", "tr td::-0 tr td:2", 3, 2, {{0, 0, 1, 2}, {1, 1, 2, 1}}},
+    {"JunkSpansAreOne",
+     "tr td:0 td:x td:2junk:-2 td:+3",
+     7,
+     1,
+     {{0, 0, 1, 1}, {0, 1, 1, 1}, {0, 2, 2, 1}, {0, 4, 3, 1}}},
+    {"ColumnSpanCappedAt1000", "tr td:2147483648 td", 1001, 1, {{0, 0, 1000, 1}, {0, 1000, 1, 1}}},
+    {"RowSpanCappedAt65534", "tr td::99999", 1, 65534, {{0, 0, 1, 65534}}},
+    // The standard calls this a table model error and keeps both cells where
+    // they fall: the second row's first cell reaches into the slot below the
+    // first row's second.
+    {"OverlappingCellsBothKept",
+     "tr td td::2 tr td:2 td",
+     3,
+     2,
+     {{0, 0, 1, 1}, {0, 1, 1, 2}, {1, 0, 2, 1}, {1, 2, 1, 1}}},
+    {"CellsWithoutARowOpenOne", "td td /td /td /tr tr /tr", 2, 2, {{0, 0, 1, 1}, {0, 1, 1, 1}}},
+};
+
+class LayoutCase : public testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(LayoutCase, PlacesEachCell) {
+    const TLayoutCase& C = GetParam();
+    TTableModel Model;
+    Feed(Model, C.Script);
+    ASSERT_FALSE(Model.TooLarge());
+    EXPECT_EQ(Model.Grid().Width, C.Width);
+    EXPECT_EQ(Model.Grid().Height, C.Height);
+    EXPECT_EQ(PlacesOf(Model.Grid()), C.Cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableModel, LayoutCase, testing::ValuesIn(LayoutCases),
+                         [](const testing::TestParamInfo<TLayoutCase>& I) { return I.param.Name; });
+
+struct TLimitCase {
+    const char* Name;
+    std::string Script;
+};
+
+void PrintTo(const TLimitCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// 1,024 columns of 16,384 rows are 2^24 slots exactly: each of these needs
+// one slot more.
+const std::string FullGrid = "tr td:1000:16384 td:24";
+const TLimitCase LimitCases[] = {
+    {"OneColumnTooMany", "tr td:1000:16384 td:25"},
+    {"OneRowTooMany", "tr td:1000:16384 td:24:16385"},
+    {"RowAfterAFullGrid", FullGrid + " /tbody tr"},
+    {"CellPastTheLastColumn", "tr td:1000:16384 td:24:2 tr td"},
+    {"WideThenTall", "tr td:1000 tr td::65534"},
+};
+
+TEST(TableModel, ExactlyMaxSlotsIsAccepted) {
+    TTableModel Model;
+    Feed(Model, FullGrid);
+    EXPECT_FALSE(Model.TooLarge());
+    EXPECT_EQ(Model.Grid().Width * Model.Grid().Height, MaxSlots);
+}
+
+class LimitCase : public testing::TestWithParam<TLimitCase> {};
+
+// A refused table takes nothing more.
+TEST_P(LimitCase, RefusesBeyondMaxSlots) {
+    TTableModel Model;
+    Feed(Model, GetParam().Script);
+    EXPECT_TRUE(Model.TooLarge());
+    const TGrid& Grid = Model.Grid();
+    EXPECT_LE(Grid.Width * Grid.Height, MaxSlots);
+    const std::size_t Cells = Grid.Cells.size();
+    Feed(Model, "tbody tr td");
+    EXPECT_EQ(Grid.Cells.size(), Cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableModel, LimitCase, testing::ValuesIn(LimitCases),
+                         [](const testing::TestParamInfo<TLimitCase>& I) { return I.param.Name; });
+
+// What the parser hands over between cells (the white space between </td>
+// and <td>) is no cell's text.
+TEST(TableModel, TextOutsideCellsIsDropped) {
+    TTableModel Model;
+    Model.Text("vor", TFormat());
+    Model.StartRow();
+    Model.Text("\n\t", TFormat());
+    Model.StartCell(nullptr, nullptr);
+    Model.Text("drin", TFormat());
+    Model.EndCell();
+    Model.Text("nach", TFormat());
+    Model.EndGroup();
+    const TGrid Grid = Model.TakeGrid();
+    ASSERT_EQ(Grid.Runs.size(), 1u);
+    EXPECT_EQ(Grid.Runs[0].Text, "drin");
+    EXPECT_EQ(Grid.Cells.at(0).Runs, 1u);
+}
+
+} // namespace
