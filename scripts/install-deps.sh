@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
     fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils man-db
-    texlive-latex-base cm-super-minimal
+    texlive-latex-base cm-super-minimal valgrind
     weston qt6-wayland lintian appstream dpkg-dev file
     "$@"
 )
