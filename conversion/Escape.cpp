@@ -19,35 +19,39 @@ constexpr std::size_t StretchBytes = 16 * 1024;
 // Room past the end that the 16-byte stores may write.
 constexpr std::size_t StoreSlack = 32;
 
+// The tables: one per escape mode, and markup's in math besides.
+enum TTableKind { tkPercent, tkText, tkMarkup, tkMarkupMath };
+
 enum TByteKind : unsigned char {
     bkPlain, // a table lookup: itself or a short escape
     bkLong,  // an escape longer than one store
-    bkBreak, // ends the row
-    bkMarkup // markup mode's backslash, dollars and braces
+    bkStop,  // the row's end, markup's own bytes and the TAB that ends its cells
 };
 
-// What each byte becomes in one mode, inside a row (where a TAB separates
-// cells and CR or LF ends the row) or in a text of its own.
+// What each byte becomes under one table, inside a row (where a TAB
+// separates cells and CR or LF ends the row) or in a text of its own.
 struct TEscapeTable {
     struct alignas(16) TShort {
         char Bytes[16] = {};
     };
     std::string_view Long[256] = {};
     TShort Short[256];
-    unsigned char Length[256] = {}; // of Short; 0 for every other kind
+    unsigned char Length[256] = {}; // of Short; 0 for a long one
     TByteKind Kind[256] = {};
     std::size_t MaxExpansion = 1; // the most bytes one input byte becomes
+    // The bytes that a lookup replaces, and those that stop the copy loop.
+    char Replaced[16] = {}, Stops[16] = {};
+    int ReplacedCount = 0, StopCount = 0;
 
     constexpr void Set(char C, std::string_view Text, TByteKind As = bkPlain) {
         const auto I = static_cast<unsigned char>(C);
         Kind[I] = As == bkPlain && Text.size() > sizeof Short[I].Bytes ? bkLong : As;
         Long[I] = Text;
-        Length[I] = 0;
-        if (Kind[I] == bkPlain) {
-            for (std::size_t J = 0; J < Text.size(); ++J)
-                Short[I].Bytes[J] = Text[J];
-            Length[I] = static_cast<unsigned char>(Text.size());
-        }
+        // A stop keeps its short form too, for markup's rounds.
+        const bool Fits = Kind[I] != bkLong;
+        for (std::size_t J = 0; J < sizeof Short[I].Bytes; ++J)
+            Short[I].Bytes[J] = Fits && J < Text.size() ? Text[J] : '\0';
+        Length[I] = Fits ? static_cast<unsigned char>(Text.size()) : 0;
         MaxExpansion = std::max(MaxExpansion, Text.size());
     }
     // A backslash before the byte; Pairs holds "\\C" for each byte C.
@@ -56,38 +60,43 @@ struct TEscapeTable {
             Set(Pairs[I + 1], Pairs.substr(I, 2));
     }
 
-    constexpr TEscapeTable(TEscapeMode Mode, bool InRow) {
+    constexpr TEscapeTable(TTableKind Table, bool InRow) {
         for (int C = 0; C < 256; ++C) {
             Short[C].Bytes[0] = static_cast<char>(C);
             Length[C] = 1;
         }
+        const bool Markup = Table == tkMarkup || Table == tkMarkupMath;
         if (InRow) {
-            Set('\t', CellSeparator);
-            Set('\r', "", bkBreak);
-            Set('\n', "", bkBreak);
+            Set('\t', CellSeparator, Markup ? bkStop : bkPlain);
+            Set('\r', "", bkStop);
+            Set('\n', "", bkStop);
         }
-        switch (Mode) {
-        case emPercent:
+        if (Table == tkPercent) {
             Escape("\\%");
-            break;
-        case emText:
+        } else if (Table == tkText) {
             Escape("\\{\\}\\$\\&\\#\\%\\_");
             Set('\\', TextBackslash);
             Set('^', TextCircumflex);
             Set('~', TextTilde);
-            break;
-        case emMarkup:
-            // Outside math and pairs; the rest is the markup pass's.
-            Escape("\\%\\&\\#\\_");
-            Set('^', TextCircumflex);
+        } else if (Markup) {
+            Escape("\\%\\&\\#");
+            if (Table != tkMarkupMath) {
+                Escape("\\_");
+                Set('^', TextCircumflex);
+            }
             for (const char C : {'\\', '$', '{', '}'})
-                Set(C, "", bkMarkup);
-            break;
+                Set(C, "", bkStop);
+        }
+        for (int C = 0; C < 256; ++C) {
+            if (Kind[C] != bkPlain)
+                Stops[StopCount++] = static_cast<char>(C);
+            else if (Length[C] != 1 || Short[C].Bytes[0] != static_cast<char>(C))
+                Replaced[ReplacedCount++] = static_cast<char>(C);
         }
     }
 };
 
-template <TEscapeMode Mode, bool InRow> inline constexpr TEscapeTable Table(Mode, InRow);
+template <TTableKind Table, bool InRow> inline constexpr TEscapeTable Tables(Table, InRow);
 
 inline char* Put(char* Out, std::string_view Text) {
     std::memcpy(Out, Text.data(), Text.size());
@@ -100,190 +109,262 @@ inline char* PutEscaped(char* Out, char C) {
     return Out + 2;
 }
 
-// Output room for Bytes of input in the mode of Table T, with one byte more
-// for a backslash held from the last piece.
+// Output room for Bytes of input under table T, with one byte more for a
+// backslash held from the last piece.
 inline std::size_t Room(const TEscapeTable& T, std::size_t Bytes) {
     return T.MaxExpansion * (Bytes + 1) + StoreSlack;
 }
 
-#if defined(__SSE2__)
-// The bytes among sixteen that the mode's table may replace, as a bit mask;
-// more is harmless, since a plain byte replaces itself.
-template <TEscapeMode Mode> inline unsigned CandidateMask(__m128i V) {
-    if constexpr (Mode == emPercent) {
-        const auto Is = [V](char C) { return _mm_cmpeq_epi8(V, _mm_set1_epi8(C)); };
-        return static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(Is('\t'), Is('%')), _mm_or_si128(Is('\r'), Is('\n')))));
-    } else {
-        // From TAB to CR, "#" to "&", "\\" to "_" and "{" to "~".
-        const auto InRange = [V](char First, char Last) {
-            const __m128i Offset = _mm_sub_epi8(V, _mm_set1_epi8(First));
-            const __m128i Over =
-                _mm_subs_epu8(Offset, _mm_set1_epi8(static_cast<char>(Last - First)));
-            return _mm_cmpeq_epi8(Over, _mm_setzero_si128());
-        };
-        const __m128i Mask = _mm_or_si128(_mm_or_si128(InRange('\t', '\r'), InRange('#', '&')),
-                                          _mm_or_si128(InRange('\\', '_'), InRange('{', '~')));
-        return static_cast<unsigned>(_mm_movemask_epi8(Mask));
+// A table's two replaced bytes' escapes, the second first.
+struct TPair {
+    TEscapeTable::TShort Bytes[2];
+    unsigned char Length[2] = {};
+    constexpr explicit TPair(const TEscapeTable& T) {
+        for (int I = 0; I < 2; ++I) {
+            const auto C = static_cast<unsigned char>(T.Replaced[1 - I]);
+            Bytes[I] = T.Short[C];
+            Length[I] = T.Length[C];
+        }
     }
+};
+template <TTableKind Table, bool InRow> inline constexpr TPair Pair(Tables<Table, InRow>);
+
+#if defined(__SSE2__)
+// The positions among sixteen bytes that hold one of Count bytes, as bits.
+inline unsigned MaskOf(__m128i V, const char* Bytes, int Count) {
+    __m128i Mask = _mm_setzero_si128();
+    for (int I = 0; I < Count; ++I)
+        Mask = _mm_or_si128(Mask, _mm_cmpeq_epi8(V, _mm_set1_epi8(Bytes[I])));
+    return static_cast<unsigned>(_mm_movemask_epi8(Mask));
 }
 #endif
 
-// Copies bytes from P to Out through the table, and stops at the first that
-// needs more than a lookup, or at End. Out needs Room() past it.
-template <TEscapeMode Mode, bool InRow>
-inline char* CopyPlain(const char*& P, const char* End, char* Out, std::size_t& Tabs) {
-    const TEscapeTable& T = Table<Mode, InRow>;
+// Copies bytes from P to Out through table T, and stops at the first byte
+// that needs more than a lookup, or at End. Out needs Room() past it.
+template <TTableKind Table, bool InRow>
+inline char* CopyPlain(const char*& From, const char* End, char* Out, std::size_t& TabsSeen) {
+    constexpr const TEscapeTable& T = Tables<Table, InRow>;
+    // Locals, so that the stores through Out need not reload them.
+    const char* P = From;
+    std::size_t Tabs = 0;
+    bool Stopped = false;
 #if defined(__SSE2__)
-    // Sixteen bytes a round, stored whole; each candidate is replaced in
-    // place by one store of its escape, and the bytes after it are stored
-    // again behind it. Loads reach at most 31 bytes past P.
+    // Sixteen bytes a round, stored whole; each byte to replace gets one
+    // store of its escape, and the bytes after it are stored again behind
+    // it. Loads reach at most 31 bytes past P.
     const auto Load = [](const char* At) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
     };
     const auto Store = [](char* At, __m128i V) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(At), V);
     };
-    while (End - P >= 32) {
+    while (!Stopped && End - P >= 32) {
         const __m128i V = Load(P);
         Store(Out, V);
-        unsigned Mask = CandidateMask<Mode>(V);
+        const unsigned Stops = MaskOf(V, T.Stops, T.StopCount);
+        const unsigned Stop = Stops != 0 ? static_cast<unsigned>(__builtin_ctz(Stops)) : 16;
+        unsigned Replace = MaskOf(V, T.Replaced, T.ReplacedCount) & ((1u << Stop) - 1);
         unsigned Placed = 0; // bytes of this round already accounted for
-        while (Mask != 0) {
-            const unsigned At = static_cast<unsigned>(__builtin_ctz(Mask));
-            Mask &= Mask - 1;
-            const auto C = static_cast<unsigned char>(P[At]);
-            const unsigned Length = T.Length[C];
-            Out += At - Placed;
-            if (Length == 0) {
-                P += At;
-                return Out;
+        if constexpr (T.ReplacedCount == 2) {
+            // Two bytes to replace, as a TAB and "%" in percent mode, mixed
+            // at random: which one comes from the mask, with no branch.
+            const unsigned First = MaskOf(V, T.Replaced, 1);
+            while (Replace != 0) {
+                const unsigned At = static_cast<unsigned>(__builtin_ctz(Replace));
+                Replace &= Replace - 1;
+                const unsigned Which = (First >> At) & 1;
+                Out += At - Placed;
+                Store(Out, Load(Pair<Table, InRow>.Bytes[Which].Bytes));
+                Out += Pair<Table, InRow>.Length[Which];
+                if constexpr (InRow && T.Replaced[0] == '\t')
+                    Tabs += Which;
+                Placed = At + 1;
+                Store(Out, Load(P + Placed));
             }
+        }
+        while (Replace != 0) {
+            const unsigned At = static_cast<unsigned>(__builtin_ctz(Replace));
+            Replace &= Replace - 1;
+            const auto C = static_cast<unsigned char>(P[At]);
+            Out += At - Placed;
             Store(Out, Load(T.Short[C].Bytes));
-            Out += Length;
+            Out += T.Length[C];
             if constexpr (InRow)
                 Tabs += C == '\t';
             Placed = At + 1;
             Store(Out, Load(P + Placed));
         }
-        Out += 16 - Placed;
-        P += 16;
+        Out += Stop - Placed;
+        P += Stop;
+        Stopped = Stop < 16;
     }
 #endif
-    for (; P != End; ++P) {
+    for (; !Stopped && P != End; ++P) {
         const auto C = static_cast<unsigned char>(*P);
-        const unsigned Length = T.Length[C];
-        if (Length == 0)
+        if (T.Kind[C] != bkPlain)
             break;
         std::memcpy(Out, T.Short[C].Bytes, sizeof T.Short[C].Bytes);
-        Out += Length;
+        Out += T.Length[C];
         if constexpr (InRow)
             Tabs += C == '\t';
     }
+    From = P;
+    TabsSeen += Tabs;
     return Out;
 }
 
-// Markup mode on the rest of a cell from its first dollar or brace on. The
-// first pass pairs dollars and braces, so that the second knows which of
-// them stay markup; the scratch vectors are the caller's, kept for reuse.
-char* PutMarkup(char* Out, std::string_view Cell, std::vector<std::size_t>& Open,
-                std::vector<std::size_t>& UnpairedCloses) {
-    const TEscapeTable& T = Table<emMarkup, false>;
-    const std::size_t Size = Cell.size();
-    Open.clear();
-    UnpairedCloses.clear();
-    std::size_t Dollars = 0, LastDollar = 0;
-    for (std::size_t I = 0; I < Size; ++I) {
-        switch (Cell[I]) {
-        case '\\':
-            ++I; // a backslash pair is kept whole
-            break;
-        case '$':
-            ++Dollars;
-            LastDollar = I;
-            break;
-        case '{':
-            Open.push_back(I);
-            break;
-        case '}':
-            if (Open.empty())
-                UnpairedCloses.push_back(I);
-            else
-                Open.pop_back();
-            break;
-        default:
-            break;
-        }
-    }
-    const bool LoneDollar = Dollars % 2 != 0;
-    // The braces left open and the closes without an open, in order.
-    auto NextOpen = Open.begin();
-    auto NextClose = UnpairedCloses.begin();
-
-    bool InMath = false;
-    for (std::size_t I = 0; I < Size; ++I) {
-        const char C = Cell[I];
-        switch (C) {
-        case '\\':
-            if (I + 1 == Size) {
-                Out = Put(Out, TextBackslash);
-            } else {
-                *Out++ = C;
-                *Out++ = Cell[++I];
-            }
-            break;
-        case '$':
-            if (LoneDollar && I == LastDollar) {
-                Out = PutEscaped(Out, C);
-            } else {
-                *Out++ = C;
-                InMath = !InMath;
-            }
-            break;
-        case '{':
-            if (NextOpen != Open.end() && *NextOpen == I) {
-                ++NextOpen;
-                Out = PutEscaped(Out, C);
-            } else {
-                *Out++ = C;
-            }
-            break;
-        case '}':
-            if (NextClose != UnpairedCloses.end() && *NextClose == I) {
-                ++NextClose;
-                Out = PutEscaped(Out, C);
-            } else {
-                *Out++ = C;
-            }
-            break;
-        case '_':
-        case '^':
-            if (InMath) {
-                *Out++ = C;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            Out = Put(Out, T.Long[static_cast<unsigned char>(C)].empty()
-                               ? std::string_view(&Cell[I], 1)
-                               : T.Long[static_cast<unsigned char>(C)]);
-        }
-    }
-    return Out;
+constexpr TTableKind TableOf(TEscapeMode Mode) {
+    return Mode == emPercent ? tkPercent : Mode == emText ? tkText : tkMarkup;
 }
+
+#if defined(__SSE2__)
+// An escape as two 16-byte stores write it.
+struct alignas(16) TStoreBytes {
+    char Bytes[32] = {};
+    constexpr explicit TStoreBytes(std::string_view Text) {
+        for (std::size_t I = 0; I < Text.size(); ++I)
+            Bytes[I] = Text[I];
+    }
+};
+constexpr TStoreBytes CircumflexBytes(TextCircumflex), BackslashBytes(TextBackslash),
+    CloseBytes("\\}");
+
+// The bytes that markup mode replaces by a lookup in some state of a cell,
+// and those that are markup or end a row.
+constexpr char MarkupSimple[] = {'\t', '%', '&', '#', '_'};
+constexpr char MarkupOwn[] = {'\r', '\n', '^', '\\', '$', '{', '}'};
+#endif
 
 } // namespace
+
+// Markup mode sixteen bytes a round, as CopyPlain, but acting on dollars,
+// braces and backslash pairs within the round, where they are markup and
+// stay in place. Stops, with P at it, at a byte that needs the caller: the
+// row's end, a TAB that ends a cell to mend, a backslash whose pair lies in
+// the next round; and where fewer than 32 bytes are left.
+template <bool InRow>
+char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, char* Out,
+                                     const char* const Base, std::size_t& Tabs) {
+#if defined(__SSE2__)
+    constexpr const TEscapeTable& T = Tables<tkMarkup, InRow>;
+    const auto Load = [](const char* At) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+    };
+    const auto Store = [](char* At, __m128i V) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(At), V);
+    };
+    // The members' state in locals, which the stores through Out cannot alias.
+    const char* P = From;
+    bool Math = InMath;
+    std::size_t Depth = OpenDepth;
+    std::size_t Start = CellStart;
+    std::size_t Tabbed = 0;
+    bool Stopped = false;
+    while (!Stopped && End - P >= 32) {
+        const __m128i V = Load(P);
+        Store(Out, V);
+        unsigned Simple = MaskOf(V, MarkupSimple, static_cast<int>(std::size(MarkupSimple)));
+        unsigned Own = MaskOf(V, MarkupOwn, static_cast<int>(std::size(MarkupOwn)));
+        unsigned Placed = 0;
+        // Writes the byte's escape of Length bytes from Text over it.
+        const auto Replace = [&](unsigned At, const char* Text, unsigned Length) {
+            Out += At - Placed;
+            Store(Out, Load(Text));
+            if (Length > 16)
+                Store(Out + 16, Load(Text + 16));
+            Out += Length;
+            Placed = At + 1;
+            Store(Out, Load(P + Placed));
+        };
+        const auto StopAt = [&](unsigned At) {
+            Out += At - Placed;
+            Placed = At;
+            Stopped = true;
+        };
+        for (;;) {
+            const unsigned Next = Own != 0 ? static_cast<unsigned>(__builtin_ctz(Own)) : 16;
+            unsigned Below = Simple & ((1u << Next) - 1);
+            Simple &= ~Below;
+            if (!Math && Depth == 0) {
+                // A clean cell: every one is a lookup, as in CopyPlain.
+                while (Below != 0) {
+                    const unsigned At = static_cast<unsigned>(__builtin_ctz(Below));
+                    Below &= Below - 1;
+                    const auto C = static_cast<unsigned char>(P[At]);
+                    Replace(At, T.Short[C].Bytes, T.Length[C]);
+                    const bool Tab = InRow && C == '\t';
+                    Tabbed += Tab;
+                    Start = Tab ? static_cast<std::size_t>(Out - Base) : Start;
+                }
+            }
+            while (Below != 0) {
+                const unsigned At = static_cast<unsigned>(__builtin_ctz(Below));
+                Below &= Below - 1;
+                const auto C = static_cast<unsigned char>(P[At]);
+                if (InRow && C == '\t') {
+                    StopAt(At); // a cell to mend ends: the caller's
+                    break;
+                }
+                if (C != '_' || !Math)
+                    Replace(At, T.Short[C].Bytes, T.Length[C]);
+            }
+            if (Stopped || Next == 16)
+                break;
+            Own &= Own - 1;
+            const auto C = static_cast<unsigned char>(P[Next]);
+            const bool Close = C == '}';
+            if (Close && Depth == 0)
+                Replace(Next, CloseBytes.Bytes, 2); // a brace never opened
+            Depth += (C == '{') - (Close && Depth != 0);
+            Math ^= C == '$';
+            if (C == '^') {
+                if (!Math)
+                    Replace(Next, CircumflexBytes.Bytes, TextCircumflex.size());
+            } else if (C == '\\') {
+                if (Next == 15) {
+                    StopAt(Next); // its pair is in the next round
+                    break;
+                }
+                const char After = P[Next + 1];
+                if (InRow && (After == '\t' || After == '\r' || After == '\n')) {
+                    Replace(Next, BackslashBytes.Bytes, TextBackslash.size());
+                } else {
+                    Simple &= ~(2u << Next); // the pair stays as it is
+                    Own &= ~(2u << Next);
+                }
+            } else if (InRow && (C == '\r' || C == '\n')) {
+                StopAt(Next);
+                break;
+            }
+        }
+        Out += (Stopped ? Placed : 16) - Placed;
+        P += Stopped ? Placed : 16;
+    }
+    From = P;
+    InMath = Math;
+    OpenDepth = Depth;
+    CellStart = Start;
+    Tabs += Tabbed;
+#else
+    (void)From, (void)End, (void)Base, (void)Tabs;
+#endif
+    return Out;
+}
 
 // Copies from P to the end of the row or of the stretch that one
 // reservation covers; false at the row's break.
 template <TEscapeMode M, bool InRow>
-bool TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
-                               std::size_t& Tabs) {
-    const TEscapeTable& T = Table<M, InRow>;
+inline __attribute__((always_inline)) bool
+TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
+                          std::size_t& Tabs) {
+    constexpr const TEscapeTable& T = Tables<TableOf(M), InRow>;
     const char* const Stop =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), StretchBytes);
     const auto EndsCell = [](char C) { return InRow && (C == '\t' || C == '\r' || C == '\n'); };
-    char* Out = Buffer.Reserve(Room(T, static_cast<std::size_t>(Stop - P)));
+    const auto Reserve = [&Buffer, &P, Stop, &T] {
+        return Buffer.Reserve(Room(T, static_cast<std::size_t>(Stop - P)));
+    };
+    char* Out = Reserve();
     if (PendingBackslash) {
         // The backslash ended the last piece: the pair is kept, unless the
         // cell ends here.
@@ -295,47 +376,132 @@ bool TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
             ++P;
         }
     }
+    if (CellStart == NoCell)
+        CellStart = static_cast<std::size_t>(Out - Buffer.Begin());
     for (;;) {
-        if (InHeldCell) {
-            // The rest of the cell waits for its end, which decides how its
-            // dollars and braces pair up.
-            const char* Held = P;
-            while (Held != Stop && !EndsCell(*Held))
-                ++Held;
-            HeldCell.append(P, Held);
-            P = Held;
-            if (P == Stop || *P != '\t')
-                break;
-            Buffer.SetEnd(Out);
-            EndCell(Buffer);
-            Out = Put(Buffer.Reserve(Room(T, static_cast<std::size_t>(Stop - P))), CellSeparator);
-            ++Tabs;
-            ++P;
-        }
-        Out = CopyPlain<M, InRow>(P, Stop, Out, Tabs);
+        if constexpr (M != emMarkup)
+            Out = CopyPlain<TableOf(M), InRow>(P, Stop, Out, Tabs);
+        else if (Out = CopyMarkupRounds<InRow>(P, Stop, Out, Buffer.Begin(), Tabs); InMath)
+            Out = CopyPlain<tkMarkupMath, InRow>(P, Stop, Out, Tabs);
+        else
+            Out = CopyPlain<tkMarkup, InRow>(P, Stop, Out, Tabs);
         if (P == Stop)
             break;
         const auto C = static_cast<unsigned char>(*P);
-        if (T.Kind[C] == bkBreak)
+        if (InRow && (C == '\r' || C == '\n'))
             break;
-        if (T.Kind[C] == bkLong) {
-            Out = Put(Out, T.Long[C]);
-            ++P;
-        } else if (C != '\\') {
-            InHeldCell = true; // a dollar or a brace
-        } else if (P + 1 == Stop) {
-            PendingBackslash = true;
-            ++P;
-        } else if (EndsCell(P[1])) {
-            Out = Put(Out, TextBackslash);
-            ++P;
-        } else {
-            Out = PutEscaped(Out, P[1]);
-            P += 2;
+        if constexpr (M == emMarkup) {
+            switch (C) {
+            case '\t':
+                Buffer.SetEnd(Out);
+                EndCell(Buffer);
+                Out = Put(Reserve(), CellSeparator);
+                CellStart = static_cast<std::size_t>(Out - Buffer.Begin());
+                ++Tabs;
+                ++P;
+                continue;
+            case '$':
+                InMath = !InMath;
+                *Out++ = '$';
+                ++P;
+                continue;
+            case '{':
+                ++OpenDepth;
+                *Out++ = '{';
+                ++P;
+                continue;
+            case '}':
+                if (OpenDepth == 0) {
+                    Out = PutEscaped(Out, '}');
+                } else {
+                    --OpenDepth;
+                    *Out++ = '}';
+                }
+                ++P;
+                continue;
+            case '\\':
+                if (P + 1 == Stop) {
+                    PendingBackslash = true;
+                    ++P;
+                } else if (EndsCell(P[1])) {
+                    Out = Put(Out, TextBackslash);
+                    ++P;
+                } else {
+                    Out = PutEscaped(Out, P[1]);
+                    P += 2;
+                }
+                continue;
+            default:
+                break;
+            }
         }
+        Out = Put(Out, T.Long[C]); // an escape longer than one store
+        ++P;
     }
     Buffer.SetEnd(Out);
     return P == Stop;
+}
+
+// The cell ended with braces open or math unclosed. Its output holds its
+// dollars and braces as they were written, as markup, so they pair up there
+// as in the input. From the first unpaired one on, each brace left open and
+// the dollar left alone become escapes, and what followed that dollar is
+// text again, so its "_" and "^" are escaped as outside math.
+void TCellEscaper::MendCell(TLineBuffer& Buffer) {
+    const std::size_t End = Buffer.Length();
+    const char* const Data = Buffer.Begin();
+    Opens.clear();
+    std::size_t Dollar = End;
+    bool Odd = false;
+    for (std::size_t I = CellStart; I < End; ++I) {
+        switch (Data[I]) {
+        case '\\':
+            ++I;
+            break;
+        case '$':
+            Odd = !Odd;
+            Dollar = I;
+            break;
+        case '{':
+            Opens.push_back(I);
+            break;
+        case '}':
+            if (!Opens.empty()) // every raw close was paired when written
+                Opens.pop_back();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!Odd)
+        Dollar = End;
+    const std::size_t Start = std::min(Opens.empty() ? End : Opens.front(), Dollar);
+    char* Out = Mended.Reserve(TextCircumflex.size() * (End - Start));
+    auto Open = Opens.begin();
+    for (std::size_t I = Start; I < End; ++I) {
+        const char C = Data[I];
+        if (Open != Opens.end() && *Open == I) {
+            ++Open;
+            Out = PutEscaped(Out, '{');
+        } else if (I < Dollar) {
+            *Out++ = C;
+        } else if (I == Dollar) {
+            Out = PutEscaped(Out, '$');
+        } else if (C == '\\' && I + 1 < End) {
+            *Out++ = C; // a pair stays whole
+            *Out++ = Data[++I];
+        } else if (C == '_') {
+            Out = PutEscaped(Out, '_');
+        } else if (C == '^') {
+            Out = Put(Out, TextCircumflex);
+        } else {
+            *Out++ = C;
+        }
+    }
+    Mended.SetEnd(Out);
+    Buffer.SetEnd(Data + Start);
+    Buffer.Append(Mended.View());
+    Mended.Assign({});
 }
 
 void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& Row,
@@ -361,17 +527,11 @@ void TCellEscaper::EndCell(TLineBuffer& Out) {
         Out.Append(TextBackslash);
         PendingBackslash = false;
     }
-    if (InHeldCell) {
-        const TEscapeTable& T = Table<emMarkup, false>;
-        char* Room = Out.Reserve(T.MaxExpansion * HeldCell.size());
-        Out.SetEnd(PutMarkup(Room, HeldCell, OpenBraces, UnpairedCloses));
-        HeldCell.clear();
-        InHeldCell = false;
-    }
-}
-
-void TCellEscaper::EndRow(TLineBuffer& Row) {
-    EndCell(Row);
+    if (InMath || OpenDepth != 0)
+        MendCell(Out);
+    InMath = false;
+    OpenDepth = 0;
+    CellStart = NoCell;
 }
 
 void TCellEscaper::AppendText(std::string_view Text, TLineBuffer& Out) {
@@ -398,4 +558,48 @@ void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out) {
     TLineBuffer Escaped;
     TCellEscaper(Mode).AppendText(Text, Escaped);
     Out.append(Escaped.View());
+}
+
+std::string ReferenceMarkup(std::string_view Cell) {
+    // The first pass pairs dollars and braces, the second writes.
+    const std::size_t Size = Cell.size();
+    std::vector<bool> Unpaired(Size);
+    std::vector<std::size_t> Open;
+    std::size_t Dollars = 0, LastDollar = 0;
+    for (std::size_t I = 0; I < Size; ++I) {
+        if (Cell[I] == '\\') {
+            ++I;
+        } else if (Cell[I] == '$') {
+            ++Dollars;
+            LastDollar = I;
+        } else if (Cell[I] == '{') {
+            Open.push_back(I);
+        } else if (Cell[I] == '}') {
+            if (Open.empty())
+                Unpaired[I] = true;
+            else
+                Open.pop_back();
+        }
+    }
+    for (const std::size_t I : Open)
+        Unpaired[I] = true;
+    if (Dollars % 2 != 0)
+        Unpaired[LastDollar] = true;
+    std::string Out;
+    bool InMath = false;
+    for (std::size_t I = 0; I < Size; ++I) {
+        const char C = Cell[I];
+        if (C == '\\') {
+            Out += I + 1 == Size ? std::string(TextBackslash) : std::string{C, Cell[++I]};
+        } else if (C == '%' || C == '&' || C == '#' || ((C == '_') && !InMath) ||
+                   ((C == '$' || C == '{' || C == '}') && Unpaired[I])) {
+            Out += {'\\', C};
+        } else if (C == '^' && !InMath) {
+            Out += TextCircumflex;
+        } else {
+            InMath = InMath != (C == '$');
+            Out += C;
+        }
+    }
+    return Out;
 }

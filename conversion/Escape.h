@@ -4,11 +4,13 @@
 // bytes that need more than a lookup: a row's end, an escape too long for
 // one store, and in markup mode a backslash, a dollar or a brace.
 //
-// Markup mode pairs dollars and braces within a cell, so a cell from its
-// first dollar or brace on waits in a scratch buffer until its end. The
-// escaper reuses its buffers, so a table costs no allocation a cell, and it
-// reserves output room for a bounded stretch of input at a time, so memory
-// follows the longest row, not the size of a block.
+// Markup mode pairs dollars and braces within a cell. It writes them as
+// markup at once, as if they pair up, and keeps where each brace opened and
+// where math last began; only a cell whose end leaves a brace open or math
+// unclosed is mended there, from the first such place on. The escaper reuses
+// its buffers, so a table costs no allocation a cell, and it reserves output
+// room for a bounded stretch of input at a time, so memory follows the
+// longest row, not the size of a block.
 #pragma once
 
 #include "LineBuffer.h"
@@ -28,7 +30,11 @@ public:
     // A row may arrive in any number of pieces.
     void CopyRow(const char*& P, const char* End, TLineBuffer& Row, std::size_t& Tabs);
     // The row has ended: writes what its last cell kept back.
-    void EndRow(TLineBuffer& Row);
+    void EndRow(TLineBuffer& Row) {
+        if (PendingBackslash || InMath || OpenDepth != 0)
+            EndCell(Row);
+        CellStart = NoCell;
+    }
 
     // Appends Text as the text of one cell: TABs and line breaks are bytes
     // like any other.
@@ -37,16 +43,29 @@ public:
 private:
     template <TEscapeMode M, bool InRow>
     bool CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
+    template <bool InRow>
+    char* CopyMarkupRounds(const char*& From, const char* End, char* Out, const char* Base,
+                           std::size_t& Tabs);
     void EndCell(TLineBuffer& Out);
+    void MendCell(TLineBuffer& Out);
 
     TEscapeMode Mode;
-    // Markup mode: a backslash that ended the last piece, and the rest of a
-    // cell from its first dollar or brace on.
+    // Markup mode: a backslash that ended the last piece, whether the cell
+    // is in math, how many braces are open, and where in the output the cell
+    // began (NoCell before its first byte).
+    static constexpr std::size_t NoCell = ~std::size_t(0);
     bool PendingBackslash = false;
-    bool InHeldCell = false;
-    std::string HeldCell;
-    std::vector<std::size_t> OpenBraces, UnpairedCloses;
+    bool InMath = false;
+    std::size_t OpenDepth = 0;
+    std::size_t CellStart = NoCell;
+    // Scratch of the mending, kept for reuse.
+    std::vector<std::size_t> Opens;
+    TLineBuffer Mended;
 };
 
 // Appends Text escaped as Mode says, as one cell's text.
 void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out);
+
+// Markup mode on one whole cell the plain way, byte by byte: the reference
+// that the escaper's tests hold it to.
+std::string ReferenceMarkup(std::string_view Cell);

@@ -2,11 +2,22 @@
 
 #include "TabularFrame.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <utility>
 
 TTabularWriter::TTabularWriter(TTableOptions Options, TLineSink Sink)
     : Options(std::move(Options)), Sink(std::move(Sink)), Escaper(this->Options.Escape) {
     Current.Assign(RowIndent);
+    for (int Place = 0; Place < 4; ++Place) {
+        TLineBuffer End;
+        End.Append(RowEnd);
+        AppendRulesAfterRow(this->Options, Place & 1 ? 0 : 1, Place & 2, End);
+        TRowEnd& Kept = RowEnds[Place];
+        Kept.Text.assign(End.View());
+        std::memcpy(Kept.Bytes, Kept.Text.data(), std::min(Kept.Text.size(), sizeof Kept.Bytes));
+    }
 }
 
 void TTabularWriter::Feed(std::string_view Block) {
@@ -64,8 +75,14 @@ void TTabularWriter::EmitHeader(std::size_t Columns) {
 }
 
 void TTabularWriter::EmitPending(bool IsLast) {
-    Pending.Append(RowEnd);
-    AppendRulesAfterRow(Options, PendingIndex, IsLast, Pending);
+    const TRowEnd& End = RowEnds[(PendingIndex == 0 ? 1 : 0) | (IsLast ? 2 : 0)];
+    if (End.Text.size() <= sizeof End.Bytes) {
+        char* Out = Pending.Reserve(sizeof End.Bytes);
+        std::memcpy(Out, End.Bytes, sizeof End.Bytes);
+        Pending.SetEnd(Out + End.Text.size());
+    } else {
+        Pending.Append(End.Text);
+    }
     Sink(Pending.View());
 }
 

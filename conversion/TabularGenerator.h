@@ -41,6 +41,14 @@ private:
     bool HavePending = false;
     bool HeaderDone = false;
     bool AfterCR = false;
+    // What follows a row's end: for the first row, an inner one, the last
+    // one and the only one; made once, since they repeat on every row, and
+    // short enough for one fixed-size copy.
+    struct TRowEnd {
+        std::string Text;
+        char Bytes[32]; // Text, where it fits
+    };
+    TRowEnd RowEnds[4];
 };
 
 // Rows end at CR LF, a lone LF or a lone CR; the empty piece after a final
