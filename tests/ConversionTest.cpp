@@ -1,4 +1,5 @@
 #include "ConversionCases.h"
+#include "conversion/Escape.h"
 #include "conversion/TabularGenerator.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,38 @@ TEST(GeneratorProperties, BlockSplittingGivesSameBytes) {
             Writer.Finish();
             ASSERT_EQ(Join(Lines), Whole)
                 << "block " << Block << " text " << testing::PrintToString(Text);
+        }
+    }
+}
+
+// Markup mode's fast path, in rows of any length and cut into blocks, writes
+// every cell as the plain byte-by-byte reference does: the pairing of
+// dollars and braces and the mending of cells that leave them unpaired.
+TEST(GeneratorProperties, MarkupMatchesTheReference) {
+    std::mt19937 Random(5);
+    const std::string Alphabet = "ab _^%&#~\\$${{}}";
+    std::uniform_int_distribution<std::size_t> Pick(0, Alphabet.size() - 1), Length(0, 90);
+    for (int Round = 0; Round < 300; ++Round) {
+        std::string Row, Expected = "  ";
+        for (int Cell = 0; Cell < 6; ++Cell) {
+            std::string Text;
+            for (std::size_t I = Length(Random); I > 0; --I)
+                Text += Alphabet[Pick(Random)];
+            std::string Alone;
+            AppendEscaped(Text, emMarkup, Alone);
+            ASSERT_EQ(Alone, ReferenceMarkup(Text)) << testing::PrintToString(Text);
+            Row += (Cell > 0 ? "\t" : "") + Text;
+            Expected += (Cell > 0 ? " & " : "") + Alone;
+        }
+        TTableOptions Options;
+        Options.HeaderRule = false;
+        for (const std::size_t Block : {Row.size() + 1, std::size_t(1), std::size_t(29)}) {
+            TLines Lines;
+            TTabularWriter Writer(Options, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+            for (std::size_t I = 0; I < Row.size(); I += Block)
+                Writer.Feed(std::string_view(Row).substr(I, Block));
+            Writer.Finish();
+            ASSERT_EQ(Lines.at(2), Expected + "\\\\") << testing::PrintToString(Row);
         }
     }
 }
