@@ -13,6 +13,14 @@
 using TLines = std::vector<std::string>;
 using TArgs = std::vector<std::string>;
 
+// The lines as one text, each ended by End, as the filter writes them.
+inline std::string Joined(const TLines& Lines, const std::string& End = "\n") {
+    std::string Text;
+    for (const std::string& L : Lines)
+        Text += L + End;
+    return Text;
+}
+
 inline TTableOptions FirstStart() {
     return TTableOptions();
 }

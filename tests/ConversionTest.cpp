@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string Join(const TLines& Lines) {
-    std::string Text;
-    for (const std::string& Line : Lines)
-        Text += Line + "\n";
-    return Text;
-}
-
 class ConvertTableCase : public testing::TestWithParam<TCase> {};
 
 TEST_P(ConvertTableCase, GivesExactLines) {
@@ -161,14 +154,14 @@ TEST(GeneratorProperties, BlockSplittingGivesSameBytes) {
     for (int Round = 0; Round < 200; ++Round) {
         const std::string Text = RandomTable(Random, 1 + Round % 60);
         const TTableOptions O = AllRulesCaptionAbove();
-        const std::string Whole = Join(ConvertTable(Text, O));
+        const std::string Whole = Joined(ConvertTable(Text, O));
         for (std::size_t Block = 1; Block <= 7; ++Block) {
             TLines Lines;
             TTabularWriter Writer(O, [&Lines](std::string_view L) { Lines.emplace_back(L); });
             for (std::size_t I = 0; I < Text.size(); I += Block)
                 Writer.Feed(std::string_view(Text).substr(I, Block));
             Writer.Finish();
-            ASSERT_EQ(Join(Lines), Whole)
+            ASSERT_EQ(Joined(Lines), Whole)
                 << "block " << Block << " text " << testing::PrintToString(Text);
         }
     }

@@ -15,13 +15,6 @@ namespace {
 
 const std::string Filter = QUORVEL_CONVERT_PATH;
 
-std::string Joined(const std::vector<std::string>& Lines, const std::string& End = "\n") {
-    std::string Text;
-    for (const std::string& L : Lines)
-        Text += L + End;
-    return Text;
-}
-
 // The library's table, byte for byte through the filter, wherever the
 // filter's options can say the same.
 std::vector<TCase> FilterCases() {

@@ -18,13 +18,6 @@ namespace {
 const std::string Filter = QUORVEL_CONVERT_PATH;
 const std::string Fixtures = QUORVEL_FIXTURES_DIR;
 
-std::string Joined(const TLines& Lines) {
-    std::string Text;
-    for (const std::string& L : Lines)
-        Text += L + "\n";
-    return Text;
-}
-
 TTableOptions AllRulesCaption() {
     TTableOptions O;
     O.LeftRule = O.RightRule = O.TopRule = O.InnerRowRules = O.BottomRule = true;
@@ -314,9 +307,8 @@ TEST(Html, HostileInputIsBounded) {
     EXPECT_EQ(Grid.Height, 2u);
 
     const std::string Binary("<table><tr><td>a\0b\xFF\xFE\xC3(</td></tr></table>", 38);
-    if (ReadHtmlTable(Binary, Grid, Why)) {
-        EXPECT_EQ(Grid.Height, 1u);
-    }
+    ASSERT_TRUE(ReadHtmlTable(Binary, Grid, Why)) << Why;
+    EXPECT_EQ(Grid.Height, 1u);
 }
 
 TEST(Html, FiftyMegabyteTable) {

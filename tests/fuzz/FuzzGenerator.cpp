@@ -1,6 +1,8 @@
 // The generator through its sink, fed whole and in blocks of the input's own
 // choosing: in percent mode against a plain reference of the row rules, in
 // the other modes against what their escaping promises.
+#include "FuzzCheck.h"
+#include "conversion/Escape.h"
 #include "conversion/TabularGenerator.h"
 
 #include <algorithm>
@@ -51,11 +53,6 @@ TLines Reference(const std::string& Text, const TTableOptions& O) {
         Lines.push_back(Line);
     }
     return Lines;
-}
-
-void Check(bool Condition) {
-    if (!Condition)
-        __builtin_trap();
 }
 
 bool IsMarkupSpecial(char C) {
@@ -221,6 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             if (O.Escape == emText)
                 Check(Decoded(Cells[J]) == InCells[J]);
             else
+                Check(Cells[J] == ReferenceMarkup(InCells[J]));
+            if (O.Escape == emMarkup)
                 CheckMarkupCell(InCells[J], Cells[J]);
         }
     }

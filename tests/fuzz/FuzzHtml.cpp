@@ -1,6 +1,7 @@
 // The HTML reader and the grid writer on any bytes: the reader ends with a
 // grid or a reason, and every grid is well formed and written with one line
 // a row, each of the grid's full width.
+#include "FuzzCheck.h"
 #include "conversion/Grid.h"
 #include "html/HtmlTable.h"
 
@@ -11,11 +12,6 @@
 #include <string_view>
 
 namespace {
-
-void Check(bool Condition) {
-    if (!Condition)
-        __builtin_trap();
-}
 
 // Columns of a row line in text mode, where a cell's own "&" and "\" are
 // escaped: the bare "&" separators, plus what each \multicolumn adds.

@@ -1,5 +1,6 @@
 // The integer reading of settings values against a plain reference of its
 // grammar, built on the C library's conversions.
+#include "FuzzCheck.h"
 #include "platform/IniFiles.h"
 
 #include <cstddef>
@@ -51,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     int Got = 0, Expected = 0;
     const bool Accepted = TryStrToInt(Text, Got);
     const bool ReferenceAccepted = ReferenceRead(Text, Expected);
-    if (Accepted != ReferenceAccepted || (Accepted && Got != Expected))
-        __builtin_trap();
+    Check(Accepted == ReferenceAccepted && (!Accepted || Got == Expected));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The profile-file layer on arbitrary file contents and names: reading never
 // fails, and a write that succeeds reads back as written while every other
 // line of the file stays as it was.
+#include "FuzzCheck.h"
 #include "platform/ProfileFile.h"
 
 #include <cstddef>
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool Condition) {
-    if (!Condition)
-        __builtin_trap();
-}
 
 const std::string& FilePath() {
     static const std::string Path = [] {
