@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures the filter side by side with a similar converter, with its own
 # percent mode (the escaping of earlier versions) and with a plain copy of
-# the same bytes, and its peak memory on a small and a large input. Prints
-# the four ratios; each timing is the median of several runs.
+# the same bytes, and its peak memory on a small and a large input. Two
+# tables: the plain one, and the hard one whose cells also hold math,
+# braces, commands, carets and prices. Prints the ratios; each timing is the
+# median of several runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh csv2latex time bc hyperfine
@@ -14,41 +16,49 @@ trap 'rm -rf "$work"' EXIT
 gen=build/bin/quorvel_gentable
 filter=build/bin/quorvel-convert
 
-"$gen" 500000 >"$work/table.txt"   # about 21 MB
-"$gen" 50000 >"$work/small.txt"    # about 2 MB
-"$gen" 5000000 >"$work/large.txt"  # about 210 MB
+"$gen" 500000 >"$work/table.txt"      # about 21 MB
+"$gen" 500000 hard >"$work/hard.txt"  # about 26 MB
+"$gen" 50000 >"$work/small.txt"       # about 2 MB
+"$gen" 5000000 >"$work/large.txt"     # about 210 MB
 
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+median() { awk -F, -v n="$2" 'NR == n + 1 { print $4 }' "$work/$1.csv"; }
 
-# hyperfine times each pair side by side; medians in seconds. The two
+# hyperfine times each group side by side; medians in seconds. The
 # converters run without a shell between (their output goes to /dev/null);
 # the copy needs a pipe, so it is timed against the filter under a shell.
-hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/direct.csv" \
-    "$filter $work/table.txt" \
-    "csv2latex --nohead --separator t --block n $work/table.txt" \
-    "$filter --escape=percent $work/table.txt" >/dev/null
+for table in table hard; do
+    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/$table.csv" \
+        "$filter $work/$table.txt" \
+        "csv2latex --nohead --separator t --block n $work/$table.txt" \
+        "$filter --escape=percent $work/$table.txt" >/dev/null
+done
 hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/shell.csv" \
     "$filter '$work/table.txt' >/dev/null" \
     "cat '$work/table.txt' | cat >/dev/null" >/dev/null
-median() { awk -F, -v n="$2" 'NR == n + 1 { print $4 }' "$work/$1.csv"; }
-t_filter=$(median direct 1)
-t_other=$(median direct 2)
-t_percent=$(median direct 3)
 t_filter_shell=$(median shell 1)
 t_cat=$(median shell 2)
 m_small=$(peak_kb "$filter" "$work/small.txt")
 m_large=$(peak_kb "$filter" "$work/large.txt")
 
-printf 'input: %s bytes, 500000 rows of 8 cells\n' "$(stat -c %s "$work/table.txt")"
-printf 'quorvel-convert %8.1f ms (median of %d; markup mode, the default)\n' \
-    "$(bc -l <<<"$t_filter*1000")" "$runs"
-printf '  --escape=percent %5.1f ms\n' "$(bc -l <<<"$t_percent*1000")"
+for table in table hard; do
+    t_filter=$(median $table 1)
+    t_other=$(median $table 2)
+    t_percent=$(median $table 3)
+    printf '%s table: %s bytes, 500000 rows of 8 cells\n' \
+        "$([[ $table == hard ]] && echo hard || echo plain)" "$(stat -c %s "$work/$table.txt")"
+    printf '  quorvel-convert %8.1f ms (median of %d; markup mode, the default)\n' \
+        "$(bc -l <<<"$t_filter*1000")" "$runs"
+    printf '    --escape=percent %5.1f ms\n' "$(bc -l <<<"$t_percent*1000")"
+    printf '  csv2latex       %8.1f ms\n' "$(bc -l <<<"$t_other*1000")"
+    printf '  ratio csv2latex / quorvel-convert: %6.2f  (target >= 10)\n' \
+        "$(bc -l <<<"$t_other/$t_filter")"
+    printf '  ratio markup / percent mode:       %6.2f  (target <= 1.3)\n' \
+        "$(bc -l <<<"$t_filter/$t_percent")"
+done
 printf 'cat | cat       %8.1f ms (filter under the same shell: %.1f ms)\n' \
     "$(bc -l <<<"$t_cat*1000")" "$(bc -l <<<"$t_filter_shell*1000")"
-printf 'csv2latex       %8.1f ms\n' "$(bc -l <<<"$t_other*1000")"
 printf 'peak RSS        %8d KiB on %s bytes, %d KiB on %s bytes\n' \
     "$m_small" "$(stat -c %s "$work/small.txt")" "$m_large" "$(stat -c %s "$work/large.txt")"
-printf 'ratio csv2latex / quorvel-convert: %6.2f  (target >= 10)\n' "$(bc -l <<<"$t_other/$t_filter")"
-printf 'ratio markup / percent mode:       %6.2f  (target <= 1.3)\n' "$(bc -l <<<"$t_filter/$t_percent")"
 printf 'ratio quorvel-convert / copy:      %6.2f  (target <= 3)\n' "$(bc -l <<<"$t_filter_shell/$t_cat")"
 printf 'ratio peak RSS 200 MB / 2 MB:      %6.2f  (target <= 1.5)\n' "$(bc -l <<<"$m_large/$m_small")"
