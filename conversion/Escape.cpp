@@ -365,7 +365,7 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
         return Buffer.Reserve(Room(T, static_cast<std::size_t>(Stop - P)));
     };
     char* Out = Reserve();
-    if (PendingBackslash) {
+    if (M == emMarkup && PendingBackslash) {
         // The backslash ended the last piece: the pair is kept, unless the
         // cell ends here.
         PendingBackslash = false;
@@ -376,7 +376,7 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
             ++P;
         }
     }
-    if (CellStart == NoCell)
+    if (M == emMarkup && CellStart == NoCell)
         CellStart = static_cast<std::size_t>(Out - Buffer.Begin());
     for (;;) {
         if constexpr (M != emMarkup)
