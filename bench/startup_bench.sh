@@ -7,18 +7,13 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh bc
 scripts/build.sh >/dev/null
 
+source tests/lib.sh
 runs=${RUNS:-15}
 version=$(build/bin/quorvel-convert --version | awk '{ print $NF }')
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+make_work bench
 # Killed, the window saves nothing; it reads the settings beside the build.
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for ((i = 0; i < 100; i++)); do [[ -s $work/display ]] && break; sleep 0.05; done
-[[ -s $work/display ]] || { echo "startup_bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+start_xvfb 1024x768x24 || { echo "startup_bench: Xvfb did not start" >&2; exit 1; }
 
 # Prints "milliseconds-until-visible resident-KiB" for one start, or nothing
 # when the window did not appear within 10 s or the program ended first.

@@ -3,10 +3,10 @@
 # to find there, and runs the installed filter on the worked example.
 # Usage: install_test.sh BUILD_DIR
 set -uo pipefail
+source "$(dirname "$0")/lib.sh"
 build=$1
-prefix=$(mktemp -d /tmp/quorvel-install-XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
-fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
+make_work install
+prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for f in bin/quorvel bin/quorvel-convert share/applications/org.quorvel.Quorvel.desktop \
@@ -31,5 +31,4 @@ expected='\begin{center}
 \end{tabular}
 \end{center}'
 [[ $got == "$expected" ]] || fail "installed filter gave: $got"
-echo "ok: installed and ran"
-echo "1 passed, 0 failed"
+pass "installed and ran"

@@ -3,8 +3,8 @@
 # and checks its control fields and file list.
 # Usage: package_test.sh BUILD_DIR
 set -uo pipefail
+source "$(dirname "$0")/lib.sh"
 build=$1
-fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
 
 cmake --build "$build" --target package >"$build/package.log" 2>&1 || fail "cpack: $(tail -5 "$build/package.log")"
 version=$(grep -m1 '^CMAKE_PROJECT_VERSION:' "$build/CMakeCache.txt" | cut -d= -f2)
@@ -29,5 +29,4 @@ for f in ./usr/bin/quorvel ./usr/bin/quorvel-convert \
 done
 unexpected=$(grep -v -E '^\./usr/(bin|share)(/|$)' <<<"$files" | grep -v -x '\./usr/\?' || true)
 [[ -z $unexpected ]] || fail "files outside /usr/bin and /usr/share: $unexpected"
-echo "ok: $deb"
-echo "1 passed, 0 failed"
+pass "$deb"

@@ -8,44 +8,12 @@
 # Usage: window_e2e.sh BUILD_BIN_DIR CASE [PACKAGE]
 set -uo pipefail
 
+source "$(dirname "$0")/../lib.sh"
+
 bin=$1
 case_name=$2
-work=$(mktemp -d /tmp/quorvel-e2e-XXXXXX)
-chmod 755 "$work"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $case_name: $*"
-    echo "0 passed, 1 failed"
-    exit 1
-}
-
-# Waits up to $1 seconds for the command to succeed.
-wait_for() {
-    local limit=$1 start=$SECONDS
-    shift
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS - start >= limit)) && return 1
-        sleep 0.1
-    done
-}
-
-start_display() {
-    local fd_file=$work/display
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -ac -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for 10 test -s "$fd_file" || fail "Xvfb did not start"
-    export DISPLAY=:$(cat "$fd_file")
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for 10 wmctrl -m || fail "openbox did not start"
-}
+test_name=$case_name
+make_work e2e 755 # the unprivileged users' programs run from inside it
 
 # Starts a copy of the program from directory $1 (as user $2 if given, with
 # the home $3, by default the directory).
@@ -149,7 +117,8 @@ new_program_dir() {
     echo "$dir"
 }
 
-start_display
+start_xvfb 1024x768x24 -ac || fail "Xvfb did not start"
+start_openbox || fail "openbox did not start"
 
 cells=$'Name\tWert\tEinheit\r\nA\t5%\tm\r\n'
 case $case_name in
@@ -297,11 +266,8 @@ full-disk)
     disk=$work/disk
     mkdir -p "$disk"
     room=$(($(stat -c %s "$bin/quorvel") / 1024 + 512))k # the program and a little more
-    if ! mount -t tmpfs -o size=$room tmpfs "$disk" 2>/dev/null; then
-        echo "skipped: cannot mount a small file system here"
-        exit 77
-    fi
-    trap 'umount "$disk" 2>/dev/null; cleanup' EXIT
+    mount -t tmpfs -o size=$room tmpfs "$disk" 2>/dev/null || skip "cannot mount a small file system here"
+    mounts+=("$disk")
     cp "$bin/quorvel" "$disk/"
     old=$'[tabelle]\ninhalt=0\nausrichtung=0\n[rahmen]\nbutton2=1\n'
     printf '%s' "$old" >"$disk/Quorvel.ini"
@@ -383,5 +349,4 @@ clip-no-owner)
     fail "unknown case"
     ;;
 esac
-echo "ok: $case_name"
-echo "1 passed, 0 failed"
+pass "$case_name"
