@@ -9,7 +9,8 @@ scripts/build.sh >/dev/null
 
 source tests/lib.sh
 runs=${RUNS:-15}
-version=$(build/bin/quorvel-convert --version | awk '{ print $NF }')
+title=$(window_title build/bin)
+title_pattern=$(exact_name "$title")
 make_work bench
 # Killed, the window saves nothing; it reads the settings beside the build.
 
@@ -47,7 +48,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 : >"$work/bare" && : >"$work/quorvel"
 for ((i = 0; i < runs; i++)); do # alternate, so that both see the same machine
     measure quorvel_barewindow '^Bare Qt window$' >>"$work/bare"
-    measure quorvel "^Quorvel $version\$" >>"$work/quorvel"
+    measure quorvel "$title_pattern" >>"$work/quorvel"
 done
 failed=$((2 * runs - $(cat "$work/bare" "$work/quorvel" | wc -l)))
 if [[ ! -s $work/bare || ! -s $work/quorvel ]]; then

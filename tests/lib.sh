@@ -80,3 +80,17 @@ start_openbox() {
     pids+=("$!")
     wait_for 10 wmctrl -m
 }
+
+# The main window's title: "Quorvel" and the version that the filter in
+# directory $1, built with it, reports.
+window_title() {
+    local version
+    version=$("$1/quorvel-convert" --version | awk 'NR == 1 { print $NF }') || return 1
+    [[ -n $version ]] || return 1
+    echo "Quorvel $version"
+}
+
+# An xdotool --name pattern for exactly the title $1.
+exact_name() {
+    printf '^%s$\n' "$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1")"
+}

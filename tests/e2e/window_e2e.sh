@@ -14,6 +14,8 @@ bin=$1
 case_name=$2
 test_name=$case_name
 make_work e2e 755 # the unprivileged users' programs run from inside it
+title=$(window_title "$bin") || fail "no version from $bin/quorvel-convert"
+title_pattern=$(exact_name "$title")
 
 # Starts a copy of the program from directory $1 (as user $2 if given, with
 # the home $3, by default the directory).
@@ -27,8 +29,8 @@ start_program() {
     fi
     program=$!
     pids+=($program)
-    wait_for 15 xdotool search --onlyvisible --name '^Quorvel 1\.1$' || fail "no window"
-    window=$(xdotool search --onlyvisible --name '^Quorvel 1\.1$' | head -1)
+    wait_for 15 xdotool search --onlyvisible --name "$title_pattern" || fail "no window"
+    window=$(xdotool search --onlyvisible --name "$title_pattern" | head -1)
     # WORKAROUND: xdotool adds the frame's offset twice to a reparented
     # window's position; xwininfo reports the client area's own corner.
     X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
@@ -60,7 +62,7 @@ convert_and_expect() {
 }
 
 close_window() {
-    wmctrl -c 'Quorvel 1.1'
+    wmctrl -c "$title"
 }
 
 program_gone() { ! kill -0 "$1" 2>/dev/null; }
@@ -253,7 +255,7 @@ readonly-dir)
     program_ended && fail "program ended after a refused save"
     [[ ! -e $dir/Quorvel.ini ]] || fail "file written into a read-only directory"
     answer_error_box
-    xdotool search --onlyvisible --name '^Quorvel 1\.1$' >/dev/null || fail "window gone"
+    xdotool search --onlyvisible --name "$title_pattern" >/dev/null || fail "window gone"
     chmod 755 "$dir"
     close_window
     wait_for 10 program_ended || fail "window did not close after the fix"
