@@ -60,14 +60,15 @@ struct TEscapeTable {
             Set(Pairs[I + 1], Pairs.substr(I, 2));
     }
 
-    constexpr TEscapeTable(TTableKind Table, bool InRow) {
+    // TabStops: markup's TAB stops the copy, so that its cell's end is seen.
+    constexpr TEscapeTable(TTableKind Table, bool InRow, bool TabStops = true) {
         for (int C = 0; C < 256; ++C) {
             Short[C].Bytes[0] = static_cast<char>(C);
             Length[C] = 1;
         }
         const bool Markup = Table == tkMarkup || Table == tkMarkupMath;
         if (InRow) {
-            Set('\t', CellSeparator, Markup ? bkStop : bkPlain);
+            Set('\t', CellSeparator, Markup && TabStops ? bkStop : bkPlain);
             Set('\r', "", bkStop);
             Set('\n', "", bkStop);
         }
@@ -229,24 +230,38 @@ struct alignas(16) TStoreBytes {
 constexpr TStoreBytes CircumflexBytes(TextCircumflex), BackslashBytes(TextBackslash),
     CloseBytes("\\}");
 
-// The bytes that markup mode replaces by a lookup in some state of a cell,
-// and those that are markup or end a row.
-constexpr char MarkupSimple[] = {'\t', '%', '&', '#', '_'};
-constexpr char MarkupOwn[] = {'\r', '\n', '^', '\\', '$', '{', '}'};
+// Markup's rounds by the state of the cell: clean (where a TAB separates
+// the next cell), with braces open, and in math (where a TAB must stop so
+// that the cell is mended first).
+inline constexpr TEscapeTable RoundClean(tkMarkup, true, false), RoundOpen(tkMarkup, true, true),
+    RoundMath(tkMarkupMath, true, true);
+
+// The bytes that markup mode may act on, as four ranges: TAB to CR, "#" to
+// "&", "\\" to "_" and "{" to "}"; the few others in them replace
+// themselves.
+inline unsigned MarkupMask(__m128i V) {
+    const auto InRange = [V](char First, char Last) {
+        const __m128i Offset = _mm_sub_epi8(V, _mm_set1_epi8(First));
+        const __m128i Over = _mm_subs_epu8(Offset, _mm_set1_epi8(static_cast<char>(Last - First)));
+        return _mm_cmpeq_epi8(Over, _mm_setzero_si128());
+    };
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(InRange('\t', '\r'), InRange('#', '&')),
+                                       _mm_or_si128(InRange('\\', '_'), InRange('{', '}')))));
+}
 #endif
 
 } // namespace
 
-// Markup mode sixteen bytes a round, as CopyPlain, but acting on dollars,
-// braces and backslash pairs within the round, where they are markup and
-// stay in place. Stops, with P at it, at a byte that needs the caller: the
-// row's end, a TAB that ends a cell to mend, a backslash whose pair lies in
-// the next round; and where fewer than 32 bytes are left.
-template <bool InRow>
+// Markup mode inside a row, sixteen bytes a round, as CopyPlain, but acting
+// on dollars, braces and backslash pairs within the round, where they are
+// markup and stay in place; the table follows the cell's state. Stops, with
+// P at it, at a byte that needs the caller: the row's end, a TAB that ends a
+// cell to mend, a backslash whose pair lies in the next round; and where
+// fewer than 32 bytes are left.
 char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, char* Out,
                                      const char* const Base, std::size_t& Tabs) {
 #if defined(__SSE2__)
-    constexpr const TEscapeTable& T = Tables<tkMarkup, InRow>;
     const auto Load = [](const char* At) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
     };
@@ -255,87 +270,67 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
     };
     // The members' state in locals, which the stores through Out cannot alias.
     const char* P = From;
-    bool Math = InMath;
+    unsigned Math = InMath;
     std::size_t Depth = OpenDepth;
     std::size_t Start = CellStart;
     std::size_t Tabbed = 0;
     bool Stopped = false;
+    const auto TableFor = [](unsigned InMath, std::size_t Open) {
+        return InMath ? &RoundMath : Open != 0 ? &RoundOpen : &RoundClean;
+    };
+    const TEscapeTable* T = TableFor(Math, Depth);
     while (!Stopped && End - P >= 32) {
         const __m128i V = Load(P);
         Store(Out, V);
-        unsigned Simple = MaskOf(V, MarkupSimple, static_cast<int>(std::size(MarkupSimple)));
-        unsigned Own = MaskOf(V, MarkupOwn, static_cast<int>(std::size(MarkupOwn)));
-        unsigned Placed = 0;
+        unsigned Mask = MarkupMask(V);
+        unsigned Placed = 0; // bytes of this round already accounted for
         // Writes the byte's escape of Length bytes from Text over it.
         const auto Replace = [&](unsigned At, const char* Text, unsigned Length) {
             Out += At - Placed;
             Store(Out, Load(Text));
-            if (Length > 16)
+            if (Length > 16) // only the caret's escape
                 Store(Out + 16, Load(Text + 16));
             Out += Length;
             Placed = At + 1;
             Store(Out, Load(P + Placed));
         };
-        const auto StopAt = [&](unsigned At) {
-            Out += At - Placed;
-            Placed = At;
-            Stopped = true;
-        };
-        for (;;) {
-            const unsigned Next = Own != 0 ? static_cast<unsigned>(__builtin_ctz(Own)) : 16;
-            unsigned Below = Simple & ((1u << Next) - 1);
-            Simple &= ~Below;
-            if (!Math && Depth == 0) {
-                // A clean cell: every one is a lookup, as in CopyPlain.
-                while (Below != 0) {
-                    const unsigned At = static_cast<unsigned>(__builtin_ctz(Below));
-                    Below &= Below - 1;
-                    const auto C = static_cast<unsigned char>(P[At]);
-                    Replace(At, T.Short[C].Bytes, T.Length[C]);
-                    const bool Tab = InRow && C == '\t';
-                    Tabbed += Tab;
-                    Start = Tab ? static_cast<std::size_t>(Out - Base) : Start;
-                }
+        while (Mask != 0) {
+            const unsigned At = static_cast<unsigned>(__builtin_ctz(Mask));
+            Mask &= Mask - 1;
+            const auto C = static_cast<unsigned char>(P[At]);
+            if (T->Kind[C] == bkPlain) {
+                Replace(At, T->Short[C].Bytes, T->Length[C]);
+                const bool Tab = C == '\t';
+                Tabbed += Tab;
+                Start = Tab ? static_cast<std::size_t>(Out - Base) : Start;
+                continue;
             }
-            while (Below != 0) {
-                const unsigned At = static_cast<unsigned>(__builtin_ctz(Below));
-                Below &= Below - 1;
-                const auto C = static_cast<unsigned char>(P[At]);
-                if (InRow && C == '\t') {
-                    StopAt(At); // a cell to mend ends: the caller's
-                    break;
-                }
-                if (C != '_' || !Math)
-                    Replace(At, T.Short[C].Bytes, T.Length[C]);
-            }
-            if (Stopped || Next == 16)
-                break;
-            Own &= Own - 1;
-            const auto C = static_cast<unsigned char>(P[Next]);
-            const bool Close = C == '}';
-            if (Close && Depth == 0)
-                Replace(Next, CloseBytes.Bytes, 2); // a brace never opened
-            Depth += (C == '{') - (Close && Depth != 0);
-            Math ^= C == '$';
-            if (C == '^') {
-                if (!Math)
-                    Replace(Next, CircumflexBytes.Bytes, TextCircumflex.size());
-            } else if (C == '\\') {
-                if (Next == 15) {
-                    StopAt(Next); // its pair is in the next round
-                    break;
-                }
-                const char After = P[Next + 1];
-                if (InRow && (After == '\t' || After == '\r' || After == '\n')) {
-                    Replace(Next, BackslashBytes.Bytes, TextBackslash.size());
-                } else {
-                    Simple &= ~(2u << Next); // the pair stays as it is
-                    Own &= ~(2u << Next);
-                }
-            } else if (InRow && (C == '\r' || C == '\n')) {
-                StopAt(Next);
+            if (C == '$') {
+                Math ^= 1;
+            } else if (C == '{') {
+                ++Depth;
+            } else if (C == '}') {
+                if (Depth == 0)
+                    Replace(At, CloseBytes.Bytes, 2); // a brace never opened
+                else
+                    --Depth;
+            } else if (C == '^') {
+                Replace(At, CircumflexBytes.Bytes, TextCircumflex.size()); // outside math
+            } else if (C == '\\' && At < 15) {
+                const char After = P[At + 1];
+                if (After == '\t' || After == '\r' || After == '\n')
+                    Replace(At, BackslashBytes.Bytes, TextBackslash.size());
+                else
+                    Mask &= ~(2u << At); // the pair stays as it is
+            } else {
+                // The row's end, a TAB that ends a cell to mend, or a
+                // backslash whose pair is in the next round: the caller's.
+                Out += At - Placed;
+                Placed = At;
+                Stopped = true;
                 break;
             }
+            T = TableFor(Math, Depth);
         }
         Out += (Stopped ? Placed : 16) - Placed;
         P += Stopped ? Placed : 16;
@@ -381,7 +376,7 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
     for (;;) {
         if constexpr (M != emMarkup)
             Out = CopyPlain<TableOf(M), InRow>(P, Stop, Out, Tabs);
-        else if (Out = CopyMarkupRounds<InRow>(P, Stop, Out, Buffer.Begin(), Tabs); InMath)
+        else if (Out = InRow ? CopyMarkupRounds(P, Stop, Out, Buffer.Begin(), Tabs) : Out; InMath)
             Out = CopyPlain<tkMarkupMath, InRow>(P, Stop, Out, Tabs);
         else
             Out = CopyPlain<tkMarkup, InRow>(P, Stop, Out, Tabs);

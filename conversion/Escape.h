@@ -43,7 +43,6 @@ public:
 private:
     template <TEscapeMode M, bool InRow>
     bool CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
-    template <bool InRow>
     char* CopyMarkupRounds(const char*& From, const char* End, char* Out, const char* Base,
                            std::size_t& Tabs);
     void EndCell(TLineBuffer& Out);
