@@ -35,7 +35,6 @@ start_program() {
     # window's position; xwininfo reports the client area's own corner.
     X=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
     Y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
-    sleep 0.3
 }
 
 # Clicks at client coordinates of the window.
@@ -43,18 +42,24 @@ click_at() {
     # WORKAROUND: "mousemove --sync" waits forever when the pointer is
     # already there, as for a second click on the same button.
     xdotool mousemove $((X + $1)) $((Y + $2)) sleep 0.05 click 1
-    sleep 0.2
 }
 click_convert() { click_at 400 364; }
 
-put_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i; sleep 0.1; }
 read_clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+clipboard_holds() { cmp -s <(read_clipboard) "$1"; } # the contents of file $1
+
+# xclip returns before its copy in the background serves the clipboard.
+put_clipboard() {
+    printf '%s' "$1" >"$work/put"
+    printf '%s' "$1" | xclip -selection clipboard -i
+    wait_for 10 clipboard_holds "$work/put" || fail "xclip did not take the clipboard"
+}
 
 # Converts and waits until the clipboard holds exactly the contents of file $1.
 convert_and_expect() {
     local expected=$1 limit=${2:-20}
     click_convert
-    wait_for "$limit" cmp -s <(read_clipboard) "$expected" || {
+    wait_for "$limit" clipboard_holds "$expected" || {
         read_clipboard | head -c 2000 >"$work/got"
         diff <(head -c 2000 "$expected") "$work/got" | head -20
         fail "clipboard does not hold the expected output"
@@ -102,14 +107,12 @@ own_clipboard() {
 
 empty_output=$'\\begin{center}\n\\begin{tabular}[h]{c}\n\\end{tabular}\n\\end{center}\n'
 
+pixel_is() { [[ $(pixel "$1" "$2") == "$3" ]]; }
+
 # Waits until the client pixel $1,$2 has colour $3: a repaint may lag a
 # click on a loaded machine.
 expect_pixel() {
-    local x=$1 y=$2 colour=$3 start=$SECONDS
-    until [[ $(pixel "$x" "$y") == "$colour" ]]; do
-        ((SECONDS - start >= 10)) && fail "pixel $x,$y is $(pixel "$x" "$y"), not $colour"
-        sleep 0.1
-    done
+    wait_for 10 pixel_is "$@" || fail "pixel $1,$2 is $(pixel "$1" "$2"), not $3"
 }
 
 new_program_dir() {
@@ -299,7 +302,7 @@ clip-large)
     # The click ends by taking the clipboard over, which ends the owner.
     wait_for 120 program_gone "$owner" || fail "click did not finish within 120 s"
     finished=$(date +%s%N)
-    wait_for 60 cmp -s <(read_clipboard) "$work/expected" || fail "clipboard does not hold the output"
+    wait_for 60 clipboard_holds "$work/expected" || fail "clipboard does not hold the output"
     echo "clipboard of $(stat -c %s "$work/large.txt") bytes converted in" \
         "$(((finished - started) / 1000000)) ms, click to clipboard taken over"
     expect_responsive
