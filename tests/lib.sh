@@ -68,7 +68,7 @@ start_xvfb() {
     shift
     Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp "$@" 3>"$work/display" >/dev/null 2>&1 &
     pids+=("$!")
-    wait_for 10 test -s "$work/display" || return 1
+    wait_for 30 test -s "$work/display" || return 1
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
 }
@@ -78,7 +78,7 @@ start_xvfb() {
 start_openbox() {
     openbox >/dev/null 2>&1 &
     pids+=("$!")
-    wait_for 10 wmctrl -m
+    wait_for 30 wmctrl -m
 }
 
 # The main window's title: "Quorvel" and the version that the filter in

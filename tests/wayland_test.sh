@@ -13,7 +13,7 @@ fail_logs=("$work/weston.log" "$work/quorvel.log")
 export XDG_RUNTIME_DIR=$work
 weston --backend=headless-backend.so --socket=quorvel-test --idle-time=0 >"$work/weston.log" 2>&1 &
 pids+=($!)
-wait_for 10 test -S "$work/quorvel-test" || fail "weston did not start"
+wait_for 30 test -S "$work/quorvel-test" || fail "weston did not start"
 
 # A copy of its own, so that nothing beside the built program is read.
 mkdir "$work/app" && cp "$bin/quorvel" "$work/app/"

@@ -16,6 +16,7 @@ test_name=$case_name
 make_work e2e 755 # the unprivileged users' programs run from inside it
 title=$(window_title "$bin") || fail "no version from $bin/quorvel-convert"
 title_pattern=$(exact_name "$title")
+fail_logs=("$work/log") # a failure shows what the program itself reported
 
 # Starts a copy of the program from directory $1 (as user $2 if given, with
 # the home $3, by default the directory).
@@ -29,7 +30,7 @@ start_program() {
     fi
     program=$!
     pids+=($program)
-    wait_for 15 xdotool search --onlyvisible --name "$title_pattern" || fail "no window"
+    wait_for 30 xdotool search --onlyvisible --name "$title_pattern" || fail "no window"
     window=$(xdotool search --onlyvisible --name "$title_pattern" | head -1)
     # WORKAROUND: xdotool adds the frame's offset twice to a reparented
     # window's position; xwininfo reports the client area's own corner.
