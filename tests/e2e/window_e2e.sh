@@ -46,6 +46,14 @@ click_at() {
 }
 click_convert() { click_at 400 364; }
 
+# The border group's corner in the client area, and in it the left-rule and
+# header-rule toggles (each 25 pixels square) and their preview lines.
+border_x=296 border_y=152
+click_left_rule() { click_at $((border_x + 12 + 12)) $((border_y + 136 + 12)); }
+click_header_rule() { click_at $((border_x + 168 + 12)) $((border_y + 40 + 12)); }
+left_line_is() { expect_pixel $((border_x + 24)) $((border_y + 60)) "$1"; }
+header_line_is() { expect_pixel $((border_x + 60)) $((border_y + 56)) "$1"; }
+
 read_clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 clipboard_holds() { cmp -s <(read_clipboard) "$1"; } # the contents of file $1
 
@@ -92,8 +100,8 @@ pixel() { # colour of a client pixel, as #RRGGBB
 
 # The window still answers: a click on the left-rule toggle turns its line black.
 expect_responsive() {
-    click_at $((296 + 12 + 12)) $((152 + 136 + 12))
-    expect_pixel $((296 + 24)) $((152 + 60)) "#000000"
+    click_left_rule
+    left_line_is "#000000"
 }
 
 # Starts a clipboard owner for file $1 (of MIME type $2) that stays until
@@ -142,18 +150,18 @@ package)
     done
     settings=.config/quorvel/Quorvel.ini
     start_program "$dir" nobody "$work/home-nobody"
-    click_at $((296 + 12 + 12)) $((152 + 136 + 12)) # left rule on
-    expect_pixel $((296 + 24)) $((152 + 60)) "#000000"
+    click_left_rule # left rule on
+    left_line_is "#000000"
     close_window
     wait_for 10 program_ended || fail "window did not close at once"
     grep -qx 'button2=1' "$work/home-nobody/$settings" || fail "no per-user settings"
     [[ ! -e $dir/Quorvel.ini ]] || fail "settings written beside the program"
     start_program "$dir" nobody "$work/home-nobody"
-    expect_pixel $((296 + 24)) $((152 + 60)) "#000000" # as it was left
+    left_line_is "#000000" # as it was left
     close_window
     wait_for 10 program_ended || fail "window did not close"
     start_program "$dir" daemon "$work/home-daemon" # another user: the defaults
-    expect_pixel $((296 + 24)) $((152 + 60)) "#808080"
+    left_line_is "#808080"
     close_window
     wait_for 10 program_ended || fail "window of the second user did not close"
     grep -qx 'button2=0' "$work/home-daemon/$settings" || fail "second user's settings missing"
@@ -201,10 +209,10 @@ settings)
     dir=$(new_program_dir run)
     start_program "$dir"
     [[ ! -e $dir/Quorvel.ini ]] || fail "the load created the file"
-    click_at $((296 + 12 + 12)) $((152 + 136 + 12)) # left rule on
-    expect_pixel $((296 + 24)) $((152 + 60)) "#000000"
-    click_at $((296 + 168 + 12)) $((152 + 40 + 12)) # header rule off
-    expect_pixel $((296 + 60)) $((152 + 56)) "#808080"
+    click_left_rule # left rule on
+    left_line_is "#000000"
+    click_header_rule # header rule off
+    header_line_is "#808080"
     click_at $((152 + 20)) $((152 + 20 + 26 * 2 + 4)) # table right
     close_window
     wait_for 10 program_ended || fail "window did not close"
@@ -224,23 +232,22 @@ preview)
     # The preview lines in their colours at their places on the screen.
     dir=$(new_program_dir run)
     start_program "$dir"
-    gx=296 gy=152
-    expect_pixel $((gx + 24)) $((gy + 60)) "#808080" # left line
-    expect_pixel $((gx + 96)) $((gy + 60)) "#000000" # inner line, on at a first start
-    expect_pixel $((gx + 60)) $((gy + 56)) "#000000" # header line, on at a first start
-    expect_pixel $((gx + 60)) $((gy + 128)) "#808080" # bottom line
-    expect_pixel $((gx + 24)) $((gy + 32)) "#808080" # corner: the top line is painted last
+    expect_pixel $((border_x + 24)) $((border_y + 60)) "#808080" # left line
+    expect_pixel $((border_x + 96)) $((border_y + 60)) "#000000" # inner line, on at a first start
+    expect_pixel $((border_x + 60)) $((border_y + 56)) "#000000" # header line, on at a first start
+    expect_pixel $((border_x + 60)) $((border_y + 128)) "#808080" # bottom line
+    expect_pixel $((border_x + 24)) $((border_y + 32)) "#808080" # corner: the top line is painted last
     # Each toggle flips its line and a second click flips it back:
     # toggle's left, top, then a point on its line.
     for toggle in "12 136 24 60" "84 136 96 60" "139 136 152 60" "168 16 60 32" \
         "168 40 60 56" "168 78 60 80" "168 78 60 104" "168 112 60 128"; do
         read -r tx ty lx ly <<<"$toggle"
-        before=$(pixel $((gx + lx)) $((gy + ly)))
+        before=$(pixel $((border_x + lx)) $((border_y + ly)))
         [[ $before == "#000000" ]] && after="#808080" || after="#000000"
-        click_at $((gx + tx + 12)) $((gy + ty + 12))
-        expect_pixel $((gx + lx)) $((gy + ly)) "$after"
-        click_at $((gx + tx + 12)) $((gy + ty + 12))
-        expect_pixel $((gx + lx)) $((gy + ly)) "$before"
+        click_at $((border_x + tx + 12)) $((border_y + ty + 12))
+        expect_pixel $((border_x + lx)) $((border_y + ly)) "$after"
+        click_at $((border_x + tx + 12)) $((border_y + ty + 12))
+        expect_pixel $((border_x + lx)) $((border_y + ly)) "$before"
     done
     import -window root "$work/window.png"
     [[ -n ${QUORVEL_SCREENSHOT:-} ]] && cp "$work/window.png" "$QUORVEL_SCREENSHOT"
