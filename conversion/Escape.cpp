@@ -260,7 +260,7 @@ inline unsigned MarkupMask(__m128i V) {
 // cell to mend, a backslash whose pair lies in the next round; and where
 // fewer than 32 bytes are left.
 char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, char* Out,
-                                     const char* const Base, std::size_t& Tabs) {
+                                     std::size_t& Tabs) {
 #if defined(__SSE2__)
     const auto Load = [](const char* At) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
@@ -272,7 +272,6 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
     const char* P = From;
     unsigned Math = InMath;
     std::size_t Depth = OpenDepth;
-    std::size_t Start = CellStart;
     std::size_t Tabbed = 0;
     bool Stopped = false;
     const auto TableFor = [](unsigned InMath, std::size_t Open) {
@@ -285,10 +284,10 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
         unsigned Mask = MarkupMask(V);
         unsigned Placed = 0; // bytes of this round already accounted for
         // Writes the byte's escape of Length bytes from Text over it.
-        const auto Replace = [&](unsigned At, const char* Text, unsigned Length) {
+        const auto Replace = [&](unsigned At, const char* Text, unsigned Length, bool Long = true) {
             Out += At - Placed;
             Store(Out, Load(Text));
-            if (Length > 16) // only the caret's escape
+            if (Long && Length > 16) // only the caret's escape
                 Store(Out + 16, Load(Text + 16));
             Out += Length;
             Placed = At + 1;
@@ -299,10 +298,8 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
             Mask &= Mask - 1;
             const auto C = static_cast<unsigned char>(P[At]);
             if (T->Kind[C] == bkPlain) {
-                Replace(At, T->Short[C].Bytes, T->Length[C]);
-                const bool Tab = C == '\t';
-                Tabbed += Tab;
-                Start = Tab ? static_cast<std::size_t>(Out - Base) : Start;
+                Replace(At, T->Short[C].Bytes, T->Length[C], false);
+                Tabbed += C == '\t';
                 continue;
             }
             if (C == '$') {
@@ -338,10 +335,9 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
     From = P;
     InMath = Math;
     OpenDepth = Depth;
-    CellStart = Start;
     Tabs += Tabbed;
 #else
-    (void)From, (void)End, (void)Base, (void)Tabs;
+    (void)From, (void)End, (void)Tabs;
 #endif
     return Out;
 }
@@ -371,12 +367,14 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
             ++P;
         }
     }
-    if (M == emMarkup && CellStart == NoCell)
-        CellStart = static_cast<std::size_t>(Out - Buffer.Begin());
+    if (M == emMarkup && RowStart == NoRow)
+        RowStart = static_cast<std::size_t>(Out - Buffer.Begin());
     for (;;) {
         if constexpr (M != emMarkup)
             Out = CopyPlain<TableOf(M), InRow>(P, Stop, Out, Tabs);
-        else if (Out = InRow ? CopyMarkupRounds(P, Stop, Out, Buffer.Begin(), Tabs) : Out; InMath)
+        else if (Out = InRow ? CopyMarkupRounds(P, Stop, Out, Tabs) : Out; InRow && Stop - P >= 32)
+            ; // the rounds stopped at a byte for the switch below
+        else if (InMath)
             Out = CopyPlain<tkMarkupMath, InRow>(P, Stop, Out, Tabs);
         else
             Out = CopyPlain<tkMarkup, InRow>(P, Stop, Out, Tabs);
@@ -391,7 +389,6 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
                 Buffer.SetEnd(Out);
                 EndCell(Buffer);
                 Out = Put(Reserve(), CellSeparator);
-                CellStart = static_cast<std::size_t>(Out - Buffer.Begin());
                 ++Tabs;
                 ++P;
                 continue;
@@ -445,6 +442,12 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
 void TCellEscaper::MendCell(TLineBuffer& Buffer) {
     const std::size_t End = Buffer.Length();
     const char* const Data = Buffer.Begin();
+    // The cell begins after the row's last separator: markup escapes every
+    // "&" of a cell, so a bare one after a space is a separator's.
+    std::size_t CellStart = End;
+    while (CellStart > RowStart + 1 && !(Data[CellStart - 1] == '&' && Data[CellStart - 2] == ' '))
+        --CellStart;
+    CellStart = CellStart > RowStart + 1 ? CellStart + 1 : RowStart;
     Opens.clear();
     std::size_t Dollar = End;
     bool Odd = false;
@@ -526,7 +529,6 @@ void TCellEscaper::EndCell(TLineBuffer& Out) {
         MendCell(Out);
     InMath = false;
     OpenDepth = 0;
-    CellStart = NoCell;
 }
 
 void TCellEscaper::AppendText(std::string_view Text, TLineBuffer& Out) {
@@ -547,6 +549,7 @@ void TCellEscaper::AppendText(std::string_view Text, TLineBuffer& Out) {
         }
     }
     EndCell(Out);
+    RowStart = NoRow;
 }
 
 void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out) {

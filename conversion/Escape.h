@@ -33,7 +33,7 @@ public:
     void EndRow(TLineBuffer& Row) {
         if (PendingBackslash || InMath || OpenDepth != 0)
             EndCell(Row);
-        CellStart = NoCell;
+        RowStart = NoRow;
     }
 
     // Appends Text as the text of one cell: TABs and line breaks are bytes
@@ -43,20 +43,19 @@ public:
 private:
     template <TEscapeMode M, bool InRow>
     bool CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
-    char* CopyMarkupRounds(const char*& From, const char* End, char* Out, const char* Base,
-                           std::size_t& Tabs);
+    char* CopyMarkupRounds(const char*& From, const char* End, char* Out, std::size_t& Tabs);
     void EndCell(TLineBuffer& Out);
     void MendCell(TLineBuffer& Out);
 
     TEscapeMode Mode;
     // Markup mode: a backslash that ended the last piece, whether the cell
-    // is in math, how many braces are open, and where in the output the cell
-    // began (NoCell before its first byte).
-    static constexpr std::size_t NoCell = ~std::size_t(0);
+    // is in math, how many braces are open, and where in the output the
+    // row's cells began (NoRow before its first byte).
+    static constexpr std::size_t NoRow = ~std::size_t(0);
     bool PendingBackslash = false;
     bool InMath = false;
     std::size_t OpenDepth = 0;
-    std::size_t CellStart = NoCell;
+    std::size_t RowStart = NoRow;
     // Scratch of the mending, kept for reuse.
     std::vector<std::size_t> Opens;
     TLineBuffer Mended;
