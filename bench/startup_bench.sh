@@ -24,8 +24,8 @@ measure() {
     HOME=$work XDG_CONFIG_HOME= "build/bin/$program" >"$work/$program.log" 2>&1 &
     pid=$!
     deadline=$((t0 + 10000000000))
-    # A pause between polls: rapid X connections of xdotool fill the
-    # server's queue, and the program's own connection may then fail.
+    # Every 20 ms: fine enough for the times measured, and the processors
+    # stay with the program being timed.
     until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
         if ! kill -0 "$pid" 2>/dev/null || (($(date +%s%N) > deadline)); then
             kill "$pid" 2>/dev/null || true

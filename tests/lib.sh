@@ -63,10 +63,13 @@ skip() {
 # Starts Xvfb with a screen of geometry $1 (further arguments go to Xvfb)
 # on a free display, which -displayfd names once the server accepts
 # connections, and exports DISPLAY.
+# WORKAROUND: an X server resets when its last client leaves, as each poll
+# of wmctrl or xdotool does until openbox or the program is connected, and
+# drops a connection that arrives meanwhile; -noreset keeps it up.
 start_xvfb() {
     local geometry=$1
     shift
-    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp "$@" 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset "$@" 3>"$work/display" >/dev/null 2>&1 &
     pids+=("$!")
     wait_for 30 test -s "$work/display" || return 1
     DISPLAY=:$(cat "$work/display")
