@@ -131,6 +131,25 @@ struct TPair {
 template <TTableKind Table, bool InRow> inline constexpr TPair Pair(Tables<Table, InRow>);
 
 #if defined(__SSE2__)
+inline __m128i Load(const char* At) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
+}
+inline void Store(char* At, __m128i V) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(At), V);
+}
+
+// One step of a round: the byte at At of the sixteen from P becomes Length
+// bytes of Text, by one store, and the bytes after it are stored again
+// behind them. Placed counts the round's bytes already accounted for.
+inline void ReplaceAt(const char* P, unsigned At, const char* Text, unsigned Length, char*& Out,
+                      unsigned& Placed) {
+    Out += At - Placed;
+    Store(Out, Load(Text));
+    Out += Length;
+    Placed = At + 1;
+    Store(Out, Load(P + Placed));
+}
+
 // The positions among sixteen bytes that hold one of Count bytes, as bits.
 inline unsigned MaskOf(__m128i V, const char* Bytes, int Count) {
     __m128i Mask = _mm_setzero_si128();
@@ -151,14 +170,7 @@ inline char* CopyPlain(const char*& From, const char* End, char* Out, std::size_
     bool Stopped = false;
 #if defined(__SSE2__)
     // Sixteen bytes a round, stored whole; each byte to replace gets one
-    // store of its escape, and the bytes after it are stored again behind
-    // it. Loads reach at most 31 bytes past P.
-    const auto Load = [](const char* At) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
-    };
-    const auto Store = [](char* At, __m128i V) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(At), V);
-    };
+    // store of its escape. Loads reach at most 31 bytes past P.
     while (!Stopped && End - P >= 32) {
         const __m128i V = Load(P);
         Store(Out, V);
@@ -174,26 +186,19 @@ inline char* CopyPlain(const char*& From, const char* End, char* Out, std::size_
                 const unsigned At = static_cast<unsigned>(__builtin_ctz(Replace));
                 Replace &= Replace - 1;
                 const unsigned Which = (First >> At) & 1;
-                Out += At - Placed;
-                Store(Out, Load(Pair<Table, InRow>.Bytes[Which].Bytes));
-                Out += Pair<Table, InRow>.Length[Which];
+                ReplaceAt(P, At, Pair<Table, InRow>.Bytes[Which].Bytes,
+                          Pair<Table, InRow>.Length[Which], Out, Placed);
                 if constexpr (InRow && T.Replaced[0] == '\t')
                     Tabs += Which;
-                Placed = At + 1;
-                Store(Out, Load(P + Placed));
             }
         }
         while (Replace != 0) {
             const unsigned At = static_cast<unsigned>(__builtin_ctz(Replace));
             Replace &= Replace - 1;
             const auto C = static_cast<unsigned char>(P[At]);
-            Out += At - Placed;
-            Store(Out, Load(T.Short[C].Bytes));
-            Out += T.Length[C];
+            ReplaceAt(P, At, T.Short[C].Bytes, T.Length[C], Out, Placed);
             if constexpr (InRow)
                 Tabs += C == '\t';
-            Placed = At + 1;
-            Store(Out, Load(P + Placed));
         }
         Out += Stop - Placed;
         P += Stop;
@@ -230,11 +235,10 @@ struct alignas(16) TStoreBytes {
 constexpr TStoreBytes CircumflexBytes(TextCircumflex), BackslashBytes(TextBackslash),
     CloseBytes("\\}");
 
-// Markup's rounds by the state of the cell: clean (where a TAB separates
-// the next cell), with braces open, and in math (where a TAB must stop so
-// that the cell is mended first).
-inline constexpr TEscapeTable RoundClean(tkMarkup, true, false), RoundOpen(tkMarkup, true, true),
-    RoundMath(tkMarkupMath, true, true);
+// Markup's rounds take their table by the state of the cell: clean, where a
+// TAB separates the next cell, this one; with braces open or in math, where
+// a TAB must stop so that the cell is mended first, the scalar loop's own.
+inline constexpr TEscapeTable RoundClean(tkMarkup, true, false);
 
 // The bytes that markup mode may act on, as four ranges: TAB to CR, "#" to
 // "&", "\\" to "_" and "{" to "}"; the few others in them replace
@@ -262,12 +266,6 @@ inline unsigned MarkupMask(__m128i V) {
 char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, char* Out,
                                      std::size_t& Tabs) {
 #if defined(__SSE2__)
-    const auto Load = [](const char* At) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(At));
-    };
-    const auto Store = [](char* At, __m128i V) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(At), V);
-    };
     // The members' state in locals, which the stores through Out cannot alias.
     const char* P = From;
     unsigned Math = InMath;
@@ -275,7 +273,9 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
     std::size_t Tabbed = 0;
     bool Stopped = false;
     const auto TableFor = [](unsigned InMath, std::size_t Open) {
-        return InMath ? &RoundMath : Open != 0 ? &RoundOpen : &RoundClean;
+        return InMath      ? &Tables<tkMarkupMath, true>
+               : Open != 0 ? &Tables<tkMarkup, true>
+                           : &RoundClean;
     };
     const TEscapeTable* T = TableFor(Math, Depth);
     while (!Stopped && End - P >= 32) {
@@ -283,22 +283,18 @@ char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, c
         Store(Out, V);
         unsigned Mask = MarkupMask(V);
         unsigned Placed = 0; // bytes of this round already accounted for
-        // Writes the byte's escape of Length bytes from Text over it.
-        const auto Replace = [&](unsigned At, const char* Text, unsigned Length, bool Long = true) {
-            Out += At - Placed;
-            Store(Out, Load(Text));
-            if (Long && Length > 16) // only the caret's escape
-                Store(Out + 16, Load(Text + 16));
-            Out += Length;
-            Placed = At + 1;
-            Store(Out, Load(P + Placed));
+        // The caret's escape is the one longer than a store.
+        const auto Replace = [&](unsigned At, const char* Text, unsigned Length) {
+            if (Length > 16)
+                Store(Out + (At - Placed) + 16, Load(Text + 16));
+            ReplaceAt(P, At, Text, Length, Out, Placed);
         };
         while (Mask != 0) {
             const unsigned At = static_cast<unsigned>(__builtin_ctz(Mask));
             Mask &= Mask - 1;
             const auto C = static_cast<unsigned char>(P[At]);
             if (T->Kind[C] == bkPlain) {
-                Replace(At, T->Short[C].Bytes, T->Length[C], false);
+                ReplaceAt(P, At, T->Short[C].Bytes, T->Length[C], Out, Placed);
                 Tabbed += C == '\t';
                 continue;
             }
