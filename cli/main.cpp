@@ -51,10 +51,7 @@ void Convert(const TCommandLine& Line) {
             throw TFailure("no single table in the HTML of " + Input.Name() + ": " + Why);
         ConvertGrid(Grid, Options, ToOutput);
     } else {
-        TTabularWriter Writer(Options, ToOutput);
-        for (std::string_view Block = Input.Read(); !Block.empty(); Block = Input.Read())
-            Writer.Feed(Block);
-        Writer.Finish();
+        ConvertTable(Input.Whole(), Options, ToOutput);
     }
     Output.Flush();
 }

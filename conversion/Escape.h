@@ -16,14 +16,42 @@
 #include "LineBuffer.h"
 #include "TableOptions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The characters that a conversion wrote as they are although pdflatex has
+// no way to typeset them, each once, in the order first met.
+class TUntypeset {
+public:
+    static constexpr std::size_t MaxListed = 32;
+
+    void Add(char32_t CodePoint) {
+        if (std::find(Listed.begin(), Listed.end(), CodePoint) != Listed.end())
+            return;
+        if (Listed.size() < MaxListed)
+            Listed.push_back(CodePoint);
+        else
+            More = true;
+    }
+    void AddInvalid() { Invalid = true; }
+    bool Empty() const { return Listed.empty() && !Invalid; }
+    const std::vector<char32_t>& Characters() const { return Listed; }
+    bool HasMore() const { return More; }       // than MaxListed distinct ones
+    bool HasInvalid() const { return Invalid; } // bytes that are no UTF-8
+
+private:
+    std::vector<char32_t> Listed;
+    bool More = false;
+    bool Invalid = false;
+};
+
 class TCellEscaper {
 public:
-    explicit TCellEscaper(TEscapeMode Mode) : Mode(Mode) {}
+    explicit TCellEscaper(TEscapeMode Mode, TUnicodeMode Unicode = umConvert)
+        : Mode(Mode), Unicode(Unicode) {}
 
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.
@@ -40,6 +68,8 @@ public:
     // like any other.
     void AppendText(std::string_view Text, TLineBuffer& Out);
 
+    const TUntypeset& Untypeset() const { return Unset; }
+
 private:
     template <TEscapeMode M, bool InRow>
     bool CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
@@ -48,6 +78,8 @@ private:
     void MendCell(TLineBuffer& Out);
 
     TEscapeMode Mode;
+    TUnicodeMode Unicode;
+    TUntypeset Unset;
     // Markup mode: a backslash that ended the last piece, whether the cell
     // is in math, how many braces are open, and where in the output the
     // row's cells began (NoRow before its first byte).

@@ -38,5 +38,6 @@ struct TGrid {
     std::vector<TRun> Runs;
 };
 
-void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSink& Sink);
+TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
+                              const TLineSink& Sink);
 std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options);

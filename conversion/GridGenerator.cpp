@@ -70,13 +70,15 @@ void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, const TTa
 
 } // namespace
 
-void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSink& Sink) {
+TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
+                              const TLineSink& Sink) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
-    EmitOpening(Options, Width, Sink);
+    const TTableShape Shape{Width, Grid.Height, 0};
+    EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
-    TCellEscaper Escaper(Options.Escape);
+    TCellEscaper Escaper(Options.Escape, Options.Unicode);
     TLineBuffer Line;
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
@@ -142,9 +144,13 @@ void ConvertGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSin
             }
             AppendRulesAfterRow(Options, Y, IsLast, Line, Crossed ? &Stretches : nullptr);
         }
-        Sink(Line.View());
+        if (Y == 0)
+            EmitHeaderRow(Options, Shape, Line.View(), Sink);
+        else
+            Sink(Line.View());
     }
-    EmitClosing(Options, Sink);
+    EmitClosing(Options, Shape, Sink);
+    return {Grid.Height, Width, IsLongTable(Options, Grid.Height), Escaper.Untypeset()};
 }
 
 std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options) {

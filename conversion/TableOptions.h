@@ -14,6 +14,14 @@ enum TCaptionPlacement { cpBelow, cpAbove };
 // of earlier versions.
 enum TEscapeMode { emMarkup, emText, emPercent };
 
+// Whether a table is a longtable, which breaks across pages; ltAuto where
+// it is longer than a page.
+enum TLongTable { ltAuto, ltYes, ltNo };
+
+// Characters that pdflatex cannot typeset as they are: written as the LaTeX
+// that shows them, or kept for engines that read Unicode.
+enum TUnicodeMode { umConvert, umKeep };
+
 // Item indexes of the two alignment radio groups, whose items are
 // "Linksbündig", "Zentriert" and "Rechtsbündig"; aiNone is no item checked.
 // They stay plain ints because a settings file may hold any of them.
@@ -39,4 +47,6 @@ struct TTableOptions {
     std::string CaptionText;
     TCaptionPlacement CaptionPlacement = cpBelow;
     TEscapeMode Escape = emMarkup;
+    TLongTable LongTable = ltAuto;
+    TUnicodeMode Unicode = umConvert;
 };

@@ -8,14 +8,15 @@ namespace {
 
 constexpr std::string_view Rule = "\\hline";
 
-void EmitCaption(const TTableOptions& Options, const TLineSink& Sink) {
+void EmitCaption(const TTableOptions& Options, const TLineSink& Sink, std::string_view After = {}) {
     TLineBuffer Line;
     Line.Append("\\caption{");
     if (Options.Escape == emPercent)
         Line.Append(Options.CaptionText); // as earlier versions wrote it
     else
-        TCellEscaper(Options.Escape).AppendText(Options.CaptionText, Line);
+        TCellEscaper(Options.Escape, Options.Unicode).AppendText(Options.CaptionText, Line);
     Line.Append("}");
+    Line.Append(After);
     Sink(Line.View());
 }
 
@@ -39,22 +40,45 @@ std::string_view AlignmentLetter(int ColumnAlignment) {
     }
 }
 
-void EmitOpening(const TTableOptions& Options, std::size_t Columns, const TLineSink& Sink) {
-    if (Options.CaptionEnabled)
-        Sink("\\begin{table}[h]");
-    if (Options.TableAlignment == aiCenter)
-        Sink("\\begin{center}");
-    else if (Options.TableAlignment == aiRight)
-        Sink("\\begin{flushright}");
-    if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove)
-        EmitCaption(Options, Sink);
+bool IsLongTable(const TTableOptions& Options, std::size_t Rows) {
+    return Options.LongTable == ltYes || (Options.LongTable == ltAuto && LongerThanPage(Rows));
+}
+
+void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink) {
+    const bool Long = IsLongTable(Options, Shape.Rows);
+    const unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u);
+    if (Packages != 0) {
+        std::string Line = "%";
+        if (Packages & pkLongtable)
+            Line.append(" \\usepackage{longtable}");
+        if (Packages & pkUlem)
+            Line.append(" \\usepackage[normalem]{ulem}");
+        Sink(Line);
+    }
 
     const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
-    std::string Line = "\\begin{tabular}[h]{";
+    std::string Line;
+    if (Long) {
+        // A longtable places itself and cannot float: no environment around
+        // it, and its caption heads it.
+        Line = Options.TableAlignment == aiCenter  ? "\\begin{longtable}[c]{"
+               : Options.TableAlignment == aiRight ? "\\begin{longtable}[r]{"
+                                                   : "\\begin{longtable}[l]{";
+    } else {
+        if (Options.CaptionEnabled)
+            Sink("\\begin{table}[h]");
+        if (Options.TableAlignment == aiCenter)
+            Sink("\\begin{center}");
+        else if (Options.TableAlignment == aiRight)
+            Sink("\\begin{flushright}");
+        if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove)
+            EmitCaption(Options, Sink);
+        Line = "\\begin{tabular}[h]{";
+    }
     if (Options.LeftRule)
         Line.append("|");
     Line.append(Letter);
-    for (std::size_t I = 1; I < Columns; ++I) {
+    for (std::size_t I = 1; I < Shape.Columns; ++I) {
         if (Options.InnerColumnRules)
             Line.append("|");
         Line.append(Letter);
@@ -64,8 +88,25 @@ void EmitOpening(const TTableOptions& Options, std::size_t Columns, const TLineS
     Line.append("}");
     Sink(Line);
 
+    if (Long && Options.CaptionEnabled)
+        EmitCaption(Options, Sink, RowEnd);
     if (Options.TopRule)
         Sink(std::string(RowIndent) + std::string(Rule));
+}
+
+void EmitHeaderRow(const TTableOptions& Options, const TTableShape& Shape, std::string_view Line,
+                   const TLineSink& Sink) {
+    Sink(Line);
+    if (!IsLongTable(Options, Shape.Rows))
+        return;
+    if (Options.CaptionEnabled) {
+        // The caption once, on the first page; the rest repeat at every page.
+        Sink("\\endfirsthead");
+        if (Options.TopRule)
+            Sink(std::string(RowIndent) + std::string(Rule));
+        Sink(Line);
+    }
+    Sink("\\endhead");
 }
 
 bool HasRuleAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast) {
@@ -89,7 +130,11 @@ void AppendRulesAfterRow(const TTableOptions& Options, std::size_t Index, bool I
     }
 }
 
-void EmitClosing(const TTableOptions& Options, const TLineSink& Sink) {
+void EmitClosing(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink) {
+    if (IsLongTable(Options, Shape.Rows)) {
+        Sink("\\end{longtable}");
+        return;
+    }
     Sink("\\end{tabular}");
     if (Options.CaptionEnabled && Options.CaptionPlacement == cpBelow)
         EmitCaption(Options, Sink);

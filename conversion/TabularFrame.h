@@ -18,8 +18,35 @@ inline constexpr std::string_view RowEnd = "\\\\";
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);
 
-// The environments, the caption above, the column line and the top rule.
-void EmitOpening(const TTableOptions& Options, std::size_t Columns, const TLineSink& Sink);
+// Packages that the code needs beyond the kernel, named in a comment line
+// before it so that the author knows what the preamble must load.
+enum TPackage : unsigned {
+    pkLongtable = 1u << 0,
+    pkUlem = 1u << 1, // with normalem, which keeps \emph italic
+};
+
+// What the frame must know of a table before its first line.
+struct TTableShape {
+    std::size_t Columns = 1;
+    std::size_t Rows = 0;
+    unsigned Packages = 0; // what the cells' own code needs
+};
+
+// Rows below the header that still fit a page as a tabular.
+inline constexpr std::size_t PageBodyRows = 40;
+inline bool LongerThanPage(std::size_t Rows) {
+    return Rows > PageBodyRows + 1;
+}
+bool IsLongTable(const TTableOptions& Options, std::size_t Rows);
+
+// The package line, the environments, the caption above, the column line
+// and the top rule.
+void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink);
+
+// The first row's line; in a longtable the head after it, which repeats at
+// the top of every page.
+void EmitHeaderRow(const TTableOptions& Options, const TTableShape& Shape, std::string_view Line,
+                   const TLineSink& Sink);
 
 // Columns First to Last, counted from 1, that a rule crosses.
 struct TColumnStretch {
@@ -37,4 +64,4 @@ void AppendRulesAfterRow(const TTableOptions& Options, std::size_t Index, bool I
                          TLineBuffer& Line, const std::vector<TColumnStretch>* Stretches = nullptr);
 
 // The end of the tabular, the caption below and the environments' ends.
-void EmitClosing(const TTableOptions& Options, const TLineSink& Sink);
+void EmitClosing(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink);

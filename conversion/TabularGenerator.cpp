@@ -4,11 +4,83 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <utility>
 
-TTabularWriter::TTabularWriter(TTableOptions Options, TLineSink Sink)
-    : Options(std::move(Options)), Sink(std::move(Sink)), Escaper(this->Options.Escape) {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+void TTextMeasure::EndRow() {
+    if (RowHasText) {
+        Found.Rows += EmptyRows + 1;
+        EmptyRows = 0;
+        Found.Columns = std::max(Found.Columns, Tabs + 1);
+    } else if (Found.Rows != 0) {
+        ++EmptyRows; // a row only if one with text follows
+    }
+    Tabs = 0;
+    RowHasText = false;
+}
+
+void TTextMeasure::Feed(std::string_view Block) {
+    const char* P = Block.data();
+    const char* const End = P + Block.size();
+    if (AfterCR && P != End) {
+        AfterCR = false;
+        if (*P == '\n')
+            ++P;
+    }
+    while (P != End) {
+#if defined(__SSE2__)
+        // Sixteen bytes a round while no row ends among them.
+        while (End - P >= 16) {
+            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+            const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(V, _mm_set1_epi8('\n')),
+                                                _mm_cmpeq_epi8(V, _mm_set1_epi8('\r')));
+            if (_mm_movemask_epi8(Breaks) != 0)
+                break;
+            Tabs += static_cast<std::size_t>(__builtin_popcount(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8('\t'))))));
+            RowHasText = true;
+            P += 16;
+        }
+        if (P == End)
+            break;
+#endif
+        const char C = *P++;
+        if (C != '\r' && C != '\n') {
+            Tabs += C == '\t';
+            RowHasText = true;
+            continue;
+        }
+        EndRow();
+        if (C == '\r') {
+            if (P == End)
+                AfterCR = true;
+            else if (*P == '\n')
+                ++P;
+        }
+    }
+}
+
+TTextSize TTextMeasure::Size() const {
+    TTextSize Result = Found;
+    if (RowHasText) {
+        Result.Rows += EmptyRows + 1;
+        Result.Columns = std::max(Result.Columns, Tabs + 1);
+    }
+    return Result;
+}
+
+TTextSize MeasureText(std::string_view Text) {
+    TTextMeasure Measure;
+    Measure.Feed(Text);
+    return Measure.Size();
+}
+
+TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
+    : Options(std::move(Options)), Size(Size), Sink(std::move(Sink)),
+      Escaper(this->Options.Escape, this->Options.Unicode) {
     Current.Assign(RowIndent);
     for (int Place = 0; Place < 4; ++Place) {
         TLineBuffer End;
@@ -45,37 +117,43 @@ void TTabularWriter::Feed(std::string_view Block) {
 
 void TTabularWriter::EndRow() {
     Escaper.EndRow(Current);
-    if (!HeaderDone)
-        EmitHeader(CurrentTabs + 1);
-    if (HavePending) {
-        EmitPending(false);
-        ++PendingIndex;
+    const bool Empty = Current.Length() == RowIndent.size();
+    if ((Empty && Written == 0) || Written == Size.Rows) {
+        // Empty lines around the rows.
+        Current.Assign(RowIndent);
+        CurrentTabs = 0;
+        return;
     }
+    if (!Opened) {
+        Opened = true;
+        EmitOpening(Options, {Size.Columns, Size.Rows, 0}, Sink);
+    }
+    for (std::size_t Cell = CurrentTabs + 1; Cell < Size.Columns; ++Cell)
+        Current.Append(" & ");
+    if (HavePending)
+        EmitPending(false);
     Pending.Swap(Current);
     HavePending = true;
+    ++Written;
     Current.Assign(RowIndent);
     CurrentTabs = 0;
 }
 
 void TTabularWriter::Finish() {
-    // A final piece with no break after it is a row; an empty one is not.
-    Escaper.EndRow(Current);
-    if (Current.Length() > RowIndent.size())
-        EndRow();
-    if (!HeaderDone)
-        EmitHeader(1);
+    // A final piece with no break after it is a row.
+    EndRow();
+    if (!Opened) {
+        Opened = true;
+        EmitOpening(Options, {Size.Columns, Size.Rows, 0}, Sink);
+    }
     if (HavePending)
         EmitPending(true);
-    EmitClosing(Options, Sink);
-}
-
-void TTabularWriter::EmitHeader(std::size_t Columns) {
-    HeaderDone = true;
-    EmitOpening(Options, Columns, Sink);
+    EmitClosing(Options, {Size.Columns, Size.Rows, 0}, Sink);
 }
 
 void TTabularWriter::EmitPending(bool IsLast) {
-    const TRowEnd& End = RowEnds[(PendingIndex == 0 ? 1 : 0) | (IsLast ? 2 : 0)];
+    const std::size_t Index = Written - 1;
+    const TRowEnd& End = RowEnds[(Index == 0 ? 1 : 0) | (IsLast ? 2 : 0)];
     if (End.Text.size() <= sizeof End.Bytes) {
         char* Out = Pending.Reserve(sizeof End.Bytes);
         std::memcpy(Out, End.Bytes, sizeof End.Bytes);
@@ -83,13 +161,19 @@ void TTabularWriter::EmitPending(bool IsLast) {
     } else {
         Pending.Append(End.Text);
     }
-    Sink(Pending.View());
+    if (Index == 0)
+        EmitHeaderRow(Options, {Size.Columns, Size.Rows, 0}, Pending.View(), Sink);
+    else
+        Sink(Pending.View());
 }
 
-void ConvertTable(std::string_view Text, const TTableOptions& Options, const TLineSink& Sink) {
-    TTabularWriter Writer(Options, Sink);
+TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
+                               const TLineSink& Sink) {
+    const TTextSize Size = MeasureText(Text);
+    TTabularWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();
+    return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Writer.Untypeset()};
 }
 
 std::vector<std::string> ConvertTable(std::string_view Text, const TTableOptions& Options) {

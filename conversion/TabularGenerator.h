@@ -1,7 +1,9 @@
 // Turns the text of a copied cell range (TAB between cells, a line break
-// after each row) into the lines of a LaTeX tabular. Text goes in as bytes,
-// in blocks of any size; each output line leaves through the sink, without a
-// terminator, as soon as it is known. Only the row being read and the one
+// after each row) into the lines of a LaTeX tabular. A first reading
+// measures the table: its widest row sets the column count, and shorter
+// rows are filled with empty cells. The writer then takes the text in
+// blocks of whole rows; each output line leaves through the sink, without
+// a terminator, as soon as it is known. Only the row being read and the one
 // before it are held, since the last row's rules are known only at the end.
 #pragma once
 
@@ -17,29 +19,59 @@
 
 using TLineSink = std::function<void(std::string_view Line)>;
 
+// Rows end at CR LF, a lone LF or a lone CR; the empty piece after a final
+// break is no row, and neither are empty lines before the first row with
+// text or after the last.
+struct TTextSize {
+    std::size_t Columns = 1;
+    std::size_t Rows = 0;
+};
+
+// Measures text that arrives in blocks split anywhere.
+class TTextMeasure {
+public:
+    void Feed(std::string_view Block);
+    TTextSize Size() const;
+
+private:
+    void EndRow();
+
+    TTextSize Found;
+    std::size_t Tabs = 0;    // in the row being read
+    bool RowHasText = false; // the row being read has a byte
+    bool AfterCR = false;
+    std::size_t EmptyRows = 0; // since the last row with text
+};
+
+TTextSize MeasureText(std::string_view Text);
+
 class TTabularWriter {
 public:
-    TTabularWriter(TTableOptions Options, TLineSink Sink);
+    TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink);
 
-    // Blocks may split a row, or a CR LF pair, anywhere.
+    // Each block ends at a row's break or at the end of the input; a CR LF
+    // pair may be split between two blocks.
     void Feed(std::string_view Block);
     // Ends the input; emits the last row and the closing lines. Call once.
     void Finish();
 
+    // What the cells held that pdflatex will not typeset as written.
+    const TUntypeset& Untypeset() const { return Escaper.Untypeset(); }
+
 private:
     void EndRow();
-    void EmitHeader(std::size_t Columns);
     void EmitPending(bool IsLast);
 
     TTableOptions Options;
+    TTextSize Size;
     TLineSink Sink;
     TCellEscaper Escaper;
     TLineBuffer Current;
     TLineBuffer Pending;
     std::size_t CurrentTabs = 0;
-    std::size_t PendingIndex = 0;
+    std::size_t Written = 0; // rows, those still pending included
     bool HavePending = false;
-    bool HeaderDone = false;
+    bool Opened = false;
     bool AfterCR = false;
     // What follows a row's end: for the first row, an inner one, the last
     // one and the only one; made once, since they repeat on every row, and
@@ -51,7 +83,14 @@ private:
     TRowEnd RowEnds[4];
 };
 
-// Rows end at CR LF, a lone LF or a lone CR; the empty piece after a final
-// break is no row.
+// What a conversion wrote, for the filter's warnings and the window's
+// message.
+struct TConversionReport {
+    std::size_t Rows = 0, Columns = 0;
+    bool LongTable = false; // written as a longtable
+    TUntypeset Untypeset;
+};
+
+TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
+                               const TLineSink& Sink);
 std::vector<std::string> ConvertTable(std::string_view Text, const TTableOptions& Options);
-void ConvertTable(std::string_view Text, const TTableOptions& Options, const TLineSink& Sink);

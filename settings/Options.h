@@ -117,6 +117,15 @@ inline constexpr TValueName EscapeNames[] = {
     {"text", emText},
     {"percent", emPercent},
 };
+inline constexpr TValueName LongTableNames[] = {
+    {"auto", ltAuto},
+    {"yes", ltYes},
+    {"no", ltNo},
+};
+inline constexpr TValueName UnicodeNames[] = {
+    {"convert", umConvert},
+    {"keep", umKeep},
+};
 
 // The flag that sets the rules, and what --help says of it.
 inline constexpr const char* RulesFlag = "rules";
@@ -143,10 +152,20 @@ inline constexpr TOption Options[] = {
                                    "compile; text: every character as typed; percent: only %, as "
                                    "earlier versions",
                                    {TableSection, "maskierung", ffName, false}),
+    Choice<&TTableOptions::LongTable>("long", LongTableNames,
+                                      "a longtable, which breaks across pages; auto: where the "
+                                      "table is longer than a page",
+                                      {TableSection, "lang", ffName, false}),
+    Choice<&TTableOptions::Unicode>("unicode", UnicodeNames,
+                                    "convert: characters pdflatex cannot typeset as the LaTeX "
+                                    "that shows them; keep: as they are, for LuaLaTeX and XeLaTeX",
+                                    {TableSection, "unicode", ffName, false}),
     Text<&TTableOptions::CaptionText, &TTableOptions::CaptionEnabled>(
         "caption", "put the table in a float with this caption"),
     Switch<&TTableOptions::CaptionPlacement>("caption-above", cpAbove,
                                              "caption above the tabular (default below)"),
+    Switch<&TTableOptions::CaptionEnabled>("caption-from-html", 1,
+                                           "put the table in a float with the HTML's own caption"),
 };
 
 // The row of the option with this flag (or rule name); a name that is not

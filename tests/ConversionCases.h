@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using TLines = std::vector<std::string>;
@@ -19,6 +20,28 @@ inline std::string Joined(const TLines& Lines, const std::string& End = "\n") {
     for (const std::string& L : Lines)
         Text += L + End;
     return Text;
+}
+
+// The writer fed in blocks of RowsPerBlock rows, each block ending at a
+// row's break (between CR and LF where Split says so).
+inline TLines FedInRows(std::string_view Text, const TTableOptions& Options,
+                        std::size_t RowsPerBlock, bool Split = false) {
+    TLines Lines;
+    TTabularWriter Writer(Options, MeasureText(Text),
+                          [&Lines](std::string_view L) { Lines.emplace_back(L); });
+    std::size_t Start = 0, Rows = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const bool Break =
+            Text[I] == '\n' ||
+            (Text[I] == '\r' && (Split || I + 1 == Text.size() || Text[I + 1] != '\n'));
+        if (Break && ++Rows % RowsPerBlock == 0) {
+            Writer.Feed(Text.substr(Start, I + 1 - Start));
+            Start = I + 1;
+        }
+    }
+    Writer.Feed(Text.substr(Start));
+    Writer.Finish();
+    return Lines;
 }
 
 inline TTableOptions FirstStart() {
@@ -74,6 +97,20 @@ inline void PrintTo(const TCase& C, std::ostream* Out) {
 }
 
 inline const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+
+// A header row and Body numbered rows; with their lines from Row on.
+inline std::string NumberedRows(int Body) {
+    std::string Text = "Nr\n";
+    for (int I = 1; I <= Body; ++I)
+        Text += std::to_string(I) + "\n";
+    return Text;
+}
+inline TLines NumberedLines(TLines Head, int Body, TLines Tail) {
+    for (int I = 2; I <= Body; ++I)
+        Head.push_back("  " + std::to_string(I) + "\\\\");
+    Head.insert(Head.end(), Tail.begin(), Tail.end());
+    return Head;
+}
 
 inline const TCase Cases[] = {
     // The two worked examples of the generator's description.
@@ -211,20 +248,25 @@ inline const TCase Cases[] = {
      Plain(),
      {"\\begin{tabular}[h]{ccc}", "  a &  & b\\\\", "\\end{tabular}"},
      PlainArgs()},
-    {"EmptyLastRowGetsLastRules",
+    {"TrailingEmptyLineLeavesLastRulesToLastRow",
      "a\r\n\r\n",
      With(Plain(), [](TTableOptions& O) { O.BottomRule = true; }),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\\\hline", "\\end{tabular}"},
+     {"\\begin{tabular}[h]{c}", "  a\\\\\\hline", "\\end{tabular}"},
      PlainArgs({"--rules=bottom"})},
-    {"EmptyFirstRowDecidesColumns",
-     "\r\na\tb\r\n",
+    // Empty lines before the first row and after the last are no rows;
+    // those between rows are.
+    {"EmptyLinesAroundAreNoRows",
+     "\r\n\na\tb\r\n\r\nc\r\n\r\n\n",
      With(Plain(), [](TTableOptions& O) { O.HeaderRule = true; }),
-     {"\\begin{tabular}[h]{c}", "  \\\\\\hline", "  a & b\\\\", "\\end{tabular}"},
+     {"\\begin{tabular}[h]{cc}", "  a & b\\\\\\hline", "   & \\\\", "  c & \\\\", "\\end{tabular}"},
      PlainArgs({"--rules=header"})},
-    {"RaggedRowsKeepTheirCells",
-     "a\tb\r\nc\r\nd\te\tf\r\n",
+    // The widest row sets the columns, wherever it stands; the others get
+    // empty cells.
+    {"RaggedRowsAreFilled",
+     "Umsatz je Quartal\nRegion\tQ1\nNord\t5\t\t\n",
      Plain(),
-     {"\\begin{tabular}[h]{cc}", "  a & b\\\\", "  c\\\\", "  d & e & f\\\\", "\\end{tabular}"},
+     {"\\begin{tabular}[h]{cccc}", "  Umsatz je Quartal &  &  & \\\\", "  Region & Q1 &  & \\\\",
+      "  Nord & 5 &  & \\\\", "\\end{tabular}"},
      PlainArgs()},
     {"NoFinalBreak",
      "a\r\nb",
@@ -245,17 +287,41 @@ inline const TCase Cases[] = {
     {"MixedBreaksAndEmptyRows",
      "a\r\rb\n\r\nc\n\r",
      Plain(),
-     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\", "  b\\\\", "  \\\\", "  c\\\\", "  \\\\",
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  \\\\", "  b\\\\", "  \\\\", "  c\\\\",
       "\\end{tabular}"},
      PlainArgs()},
-    {"LoneBreakOnly",
-     "\n",
-     Plain(),
-     {"\\begin{tabular}[h]{c}", "  \\\\", "\\end{tabular}"},
-     PlainArgs()},
+    {"LoneBreakOnly", "\n", Plain(), {"\\begin{tabular}[h]{c}", "\\end{tabular}"}, PlainArgs()},
     {"BytesPassThrough",
      std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
      Plain(),
      {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\xFF & \x80\\\\", 12), "\\end{tabular}"},
      PlainArgs()},
+    // Longer than a page: a longtable, its header repeated on each page.
+    {"LongTableRepeatsItsHeader", NumberedRows(41), FirstStart(),
+     NumberedLines({"% \\usepackage{longtable}", "\\begin{longtable}[c]{c}", "  Nr\\\\\\hline",
+                    "\\endhead", "  1\\\\"},
+                   41, {"\\end{longtable}"}),
+     TArgs{}},
+    {"PageLongStaysTabular", NumberedRows(40), Plain(),
+     NumberedLines({"\\begin{tabular}[h]{c}", "  Nr\\\\", "  1\\\\"}, 40, {"\\end{tabular}"}),
+     PlainArgs()},
+    // The caption heads the first page only; no float, and the longtable
+    // places itself.
+    {"LongTableCaptionOnFirstPage",
+     "a\nb\n",
+     With(AllRulesCaptionAbove(),
+          [](TTableOptions& O) {
+              O.LongTable = ltYes;
+              O.TableAlignment = aiRight;
+              O.CaptionPlacement = cpBelow;
+          }),
+     {"% \\usepackage{longtable}", "\\begin{longtable}[r]{|c|}", "\\caption{Messwerte}\\\\",
+      "  \\hline", "  a\\\\\\hline", "\\endfirsthead", "  \\hline", "  a\\\\\\hline", "\\endhead",
+      "  b\\\\\\hline", "\\end{longtable}"},
+     TArgs{"--long=yes", "--placement=right", "--caption=Messwerte",
+           "--rules=left,inner,right,top,header,bottom"}},
+    {"LongTableRefused", NumberedRows(41),
+     With(Plain(), [](TTableOptions& O) { O.LongTable = ltNo; }),
+     NumberedLines({"\\begin{tabular}[h]{c}", "  Nr\\\\", "  1\\\\"}, 41, {"\\end{tabular}"}),
+     PlainArgs({"--long=no"})},
 };

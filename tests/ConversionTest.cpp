@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
@@ -21,23 +22,14 @@ TEST_P(ConvertTableCase, GivesExactLines) {
     EXPECT_EQ(ConvertTable(C.Text, C.Options), C.Expected);
 }
 
-// The text cut into three blocks at every pair of positions, empty blocks
-// included, gives the same lines: this splits every CR LF pair, every row
-// and every escape between blocks in every way that two cuts can.
-TEST_P(ConvertTableCase, EveryTwoCutsGiveSameLines) {
+// The text cut into blocks of whole rows, and between CR and LF, gives the
+// same lines.
+TEST_P(ConvertTableCase, BlocksOfWholeRowsGiveSameLines) {
     const TCase& C = GetParam();
-    const std::string_view Text = C.Text;
-    for (std::size_t First = 0; First <= Text.size(); ++First)
-        for (std::size_t Second = First; Second <= Text.size(); ++Second) {
-            TLines Lines;
-            TTabularWriter Writer(C.Options,
-                                  [&Lines](std::string_view L) { Lines.emplace_back(L); });
-            Writer.Feed(Text.substr(0, First));
-            Writer.Feed(Text.substr(First, Second - First));
-            Writer.Feed(Text.substr(Second));
-            Writer.Finish();
-            ASSERT_EQ(Lines, C.Expected) << "cut at " << First << " and " << Second;
-        }
+    for (const bool Split : {false, true})
+        for (std::size_t Rows = 1; Rows <= 3; ++Rows)
+            ASSERT_EQ(FedInRows(C.Text, C.Options, Rows, Split), C.Expected)
+                << Rows << " rows a block, split " << Split;
 }
 
 INSTANTIATE_TEST_SUITE_P(Generator, ConvertTableCase, testing::ValuesIn(Cases),
@@ -98,17 +90,13 @@ TEST_P(EscapeCase, CellAndCaption) {
     AppendEscaped(C.Cell, C.Mode, Out);
     EXPECT_EQ(Out, C.Expected);
 
-    // The same cell in a one-row table, in blocks of one byte, and as the
-    // caption (raw in percent mode).
+    // The same cell in a one-row table, and as the caption (raw in percent
+    // mode).
     TTableOptions O = Plain();
     O.Escape = C.Mode;
     O.CaptionEnabled = true;
     O.CaptionText = C.Cell;
-    TLines Lines;
-    TTabularWriter Writer(O, [&Lines](std::string_view L) { Lines.emplace_back(L); });
-    for (const char Byte : C.Cell)
-        Writer.Feed(std::string_view(&Byte, 1));
-    Writer.Finish();
+    const TLines Lines = ConvertTable(C.Cell, O);
     ASSERT_EQ(Lines.size(), 6u);
     EXPECT_EQ(Lines[2], "  " + C.Expected + "\\\\");
     EXPECT_EQ(Lines[4], "\\caption{" + (C.Mode == emPercent ? C.Cell : C.Expected) + "}");
@@ -137,33 +125,31 @@ std::string RandomTable(std::mt19937& Random, std::size_t Size) {
     return Text;
 }
 
+// Lines with text, and the empty ones between them.
 std::size_t RowCount(const std::string& Text) {
-    std::size_t Rows = 0;
+    std::vector<bool> HasText{false};
     for (std::size_t I = 0; I < Text.size(); ++I) {
         if (Text[I] == '\n' || (Text[I] == '\r' && (I + 1 == Text.size() || Text[I + 1] != '\n')))
-            ++Rows;
+            HasText.push_back(false);
+        else if (Text[I] != '\r')
+            HasText.back() = true;
     }
-    const char Last = Text.empty() ? '\n' : Text.back();
-    return Rows + (Last != '\n' && Last != '\r' ? 1 : 0);
+    const auto First = std::find(HasText.begin(), HasText.end(), true);
+    const auto Last = std::find(HasText.rbegin(), HasText.rend(), true);
+    return First == HasText.end() ? 0 : static_cast<std::size_t>(Last.base() - First);
 }
 
-// Every way of splitting the input into blocks gives the same lines, CR LF
-// pairs split between blocks included.
+// Every way of splitting the input into blocks of whole rows gives the same
+// lines, CR LF pairs split between blocks included.
 TEST(GeneratorProperties, BlockSplittingGivesSameBytes) {
     std::mt19937 Random(7);
     for (int Round = 0; Round < 200; ++Round) {
         const std::string Text = RandomTable(Random, 1 + Round % 60);
         const TTableOptions O = AllRulesCaptionAbove();
-        const std::string Whole = Joined(ConvertTable(Text, O));
-        for (std::size_t Block = 1; Block <= 7; ++Block) {
-            TLines Lines;
-            TTabularWriter Writer(O, [&Lines](std::string_view L) { Lines.emplace_back(L); });
-            for (std::size_t I = 0; I < Text.size(); I += Block)
-                Writer.Feed(std::string_view(Text).substr(I, Block));
-            Writer.Finish();
-            ASSERT_EQ(Joined(Lines), Whole)
-                << "block " << Block << " text " << testing::PrintToString(Text);
-        }
+        const TLines Whole = ConvertTable(Text, O);
+        for (std::size_t Rows = 1; Rows <= 3; ++Rows)
+            ASSERT_EQ(FedInRows(Text, O, Rows, Rows == 2), Whole)
+                << Rows << " rows, text " << testing::PrintToString(Text);
     }
 }
 
@@ -188,14 +174,8 @@ TEST(GeneratorProperties, MarkupMatchesTheReference) {
         }
         TTableOptions Options;
         Options.HeaderRule = false;
-        for (const std::size_t Block : {Row.size() + 1, std::size_t(1), std::size_t(29)}) {
-            TLines Lines;
-            TTabularWriter Writer(Options, [&Lines](std::string_view L) { Lines.emplace_back(L); });
-            for (std::size_t I = 0; I < Row.size(); I += Block)
-                Writer.Feed(std::string_view(Row).substr(I, Block));
-            Writer.Finish();
-            ASSERT_EQ(Lines.at(2), Expected + "\\\\") << testing::PrintToString(Row);
-        }
+        ASSERT_EQ(ConvertTable(Row, Options).at(2), Expected + "\\\\")
+            << testing::PrintToString(Row);
     }
 }
 

@@ -4,10 +4,17 @@
 
 TTypesetResult Typeset(const std::vector<std::string>& Lines) {
     TTempDir Dir;
-    std::string Document = "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n"
-                           "\\begin{document}\n";
-    for (const std::string& Line : Lines)
-        Document += Line + "\n";
+    // The packages that the code names in its first line, as an author
+    // copies them into the preamble.
+    std::string Preamble, Body;
+    for (const std::string& Line : Lines) {
+        if (Body.empty() && Preamble.empty() && Line.rfind("% \\usepackage", 0) == 0)
+            Preamble = Line.substr(2) + "\n";
+        else
+            Body += Line + "\n";
+    }
+    std::string Document = "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n" + Preamble +
+                           "\\begin{document}\n" + Body;
     Document += "\\end{document}\n";
     Dir.Write("table.tex", Document);
     const TRunResult R =

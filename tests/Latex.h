@@ -1,5 +1,6 @@
 // LaTeX as the judge of our output: lines typeset by pdflatex in a minimal
-// document (article, T1 font encoding), halting at the first error.
+// document (article, T1 font encoding, and the packages that the code's
+// first line names in a comment), halting at the first error.
 #pragma once
 
 #include <string>

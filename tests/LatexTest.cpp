@@ -2,6 +2,7 @@
 // LaTeX special, in markup mode (with only valid markup of their own) and in
 // text mode (anything at all), and the table a user reported.
 #include "Latex.h"
+#include "ConversionCases.h"
 #include "conversion/TabularGenerator.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,21 @@ TEST(Latex, ReportedCellsTypeset) {
 
     O.Escape = emPercent; // the old output does not
     EXPECT_FALSE(Typeset(ConvertTable(Cells, O)).Ok);
+}
+
+// A web table's text starts with its caption, and a long range runs past
+// a page: both typeset, the long one over several pages.
+TEST(Latex, RaggedAndLongTablesTypeset) {
+    std::string Long = "Nr\tWert\n";
+    for (int I = 1; I <= 120; ++I)
+        Long += std::to_string(I) + "\t" + std::to_string(I * I) + "\n";
+    for (const std::string& Text :
+         {std::string("Umsatz je Quartal\nRegion\tQ1\nNord\t5\n"), Long}) {
+        TTableOptions O = AllRulesCaptionAbove();
+        O.InnerRowRules = true;
+        const TTypesetResult R = Typeset(ConvertTable(Text, O));
+        EXPECT_TRUE(R.Ok) << R.Log;
+    }
 }
 
 } // namespace

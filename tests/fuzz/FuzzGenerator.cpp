@@ -1,6 +1,7 @@
 // The generator through its sink, fed whole and in blocks of the input's own
 // choosing: in percent mode against a plain reference of the row rules, in
 // the other modes against what their escaping promises.
+#include "../ConversionCases.h"
 #include "FuzzCheck.h"
 #include "conversion/Escape.h"
 #include "conversion/TabularGenerator.h"
@@ -17,8 +18,9 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
-// The rows and their lines, written the slow and obvious way.
-TLines Reference(const std::string& Text, const TTableOptions& O) {
+// The rows, split the slow and obvious way: empty lines around them are
+// none.
+std::vector<std::string> RowsOf(const std::string& Text) {
     std::vector<std::string> Rows;
     std::string Row;
     for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -34,7 +36,24 @@ TLines Reference(const std::string& Text, const TTableOptions& O) {
     }
     if (!Row.empty())
         Rows.push_back(Row);
+    while (!Rows.empty() && Rows.back().empty())
+        Rows.pop_back();
+    Rows.erase(Rows.begin(), std::find_if(Rows.begin(), Rows.end(),
+                                          [](const std::string& R) { return !R.empty(); }));
+    return Rows;
+}
 
+std::size_t ColumnsOf(const std::vector<std::string>& Rows) {
+    std::size_t Columns = 1;
+    for (const std::string& R : Rows)
+        Columns = std::max<std::size_t>(Columns, 1 + std::count(R.begin(), R.end(), '\t'));
+    return Columns;
+}
+
+// The row lines, written the slow and obvious way.
+TLines Reference(const std::string& Text, const TTableOptions& O) {
+    const std::vector<std::string> Rows = RowsOf(Text);
+    const std::size_t Columns = ColumnsOf(Rows);
     TLines Lines;
     const std::size_t N = Rows.size();
     for (std::size_t I = 0; I < N; ++I) {
@@ -43,6 +62,9 @@ TLines Reference(const std::string& Text, const TTableOptions& O) {
             Line += C == '\t'  ? std::string(" & ")
                     : C == '%' ? std::string("\\%")
                                : std::string(1, C);
+        for (auto Cells = 1 + std::count(Rows[I].begin(), Rows[I].end(), '\t');
+             static_cast<std::size_t>(Cells) < Columns; ++Cells)
+            Line += " & ";
         Line += "\\\\";
         if (O.HeaderRule && I == 0)
             Line += "\\hline";
@@ -153,17 +175,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     O.TableAlignment = (Data[1] / 4) % 4 - 1;
     O.CaptionPlacement = Data[1] & 64 ? cpAbove : cpBelow;
     O.CaptionText = "T";
+    O.LongTable = ltNo;
     O.Escape = static_cast<TEscapeMode>((Data[1] >> 4) % 3);
-    const std::size_t Block = 1 + Data[2] % 64;
+    const std::size_t Block = 1 + Data[2] % 8; // rows a block
     const std::string Text(reinterpret_cast<const char*>(Data + 3), Size - 3);
 
     const TLines Whole = ConvertTable(Text, O);
-    TLines Streamed;
-    TTabularWriter Writer(O, [&Streamed](std::string_view L) { Streamed.emplace_back(L); });
-    for (std::size_t I = 0; I < Text.size(); I += Block)
-        Writer.Feed(std::string_view(Text).substr(I, Block));
-    Writer.Finish();
-    Check(Streamed == Whole);
+    Check(FedInRows(Text, O, Block, Data[2] & 128) == Whole);
 
     // The row lines stand right after the column line and the optional top rule.
     std::size_t First = 0;
@@ -182,19 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     // The rules after the row end are the reference's; the cells are the
     // input's, escaped.
-    std::vector<std::string> RowTexts;
-    std::string Row;
-    for (std::size_t I = 0; I <= Text.size(); ++I) {
-        if (I == Text.size() || Text[I] == '\r' || Text[I] == '\n') {
-            if (I < Text.size() || !Row.empty())
-                RowTexts.push_back(Row);
-            Row.clear();
-            if (I + 1 < Text.size() && Text[I] == '\r' && Text[I + 1] == '\n')
-                ++I;
-        } else {
-            Row += Text[I];
-        }
-    }
+    const std::vector<std::string> RowTexts = RowsOf(Text);
     for (std::size_t I = 0; I < Rows.size(); ++I) {
         const std::string& Line = Whole[First + I];
         const std::size_t N = Rows.size();
@@ -213,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                 InCells.emplace_back();
             else
                 InCells.back().push_back(C);
+        InCells.resize(ColumnsOf(RowTexts));
         Check(Cells.size() == InCells.size());
         for (std::size_t J = 0; J < Cells.size(); ++J) {
             if (O.Escape == emText)
