@@ -1,7 +1,11 @@
 #include "Escape.h"
 
+#include "KnownCommands.h"
+#include "Unicode.h"
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,19 +17,21 @@ constexpr std::string_view TextBackslash = "\\textbackslash{}";
 constexpr std::string_view TextCircumflex = "\\textasciicircum{}";
 constexpr std::string_view TextTilde = "\\textasciitilde{}";
 constexpr std::string_view CellSeparator = " & ";
+constexpr std::string_view LigatureBreak = "{}";
 
 // Input taken per reservation of output room.
 constexpr std::size_t StretchBytes = 16 * 1024;
 // Room past the end that the 16-byte stores may write.
 constexpr std::size_t StoreSlack = 32;
 
-// The tables: one per escape mode, and markup's in math besides.
-enum TTableKind { tkPercent, tkText, tkMarkup, tkMarkupMath };
+// The tables: one per escape mode, text and markup each with characters
+// outside ASCII converted or kept.
+enum TTableKind { tkPercent, tkText, tkTextKeep, tkMarkup, tkMarkupKeep };
 
 enum TByteKind : unsigned char {
     bkPlain, // a table lookup: itself or a short escape
     bkLong,  // an escape longer than one store
-    bkStop,  // the row's end, markup's own bytes and the TAB that ends its cells
+    bkStop,  // the row's end, and the bytes that need a look around them
 };
 
 // What each byte becomes under one table, inside a row (where a TAB
@@ -39,15 +45,17 @@ struct TEscapeTable {
     unsigned char Length[256] = {}; // of Short; 0 for a long one
     TByteKind Kind[256] = {};
     std::size_t MaxExpansion = 1; // the most bytes one input byte becomes
-    // The bytes that a lookup replaces, and those that stop the copy loop.
+    // The bytes that a lookup replaces, and those that stop the copy loop;
+    // bytes outside ASCII stop it where HighStops says so.
     char Replaced[16] = {}, Stops[16] = {};
     int ReplacedCount = 0, StopCount = 0;
+    bool HighStops = false;
+    bool Ligatures = false; // text mode breaks "--", "''", "<<" ...
 
     constexpr void Set(char C, std::string_view Text, TByteKind As = bkPlain) {
         const auto I = static_cast<unsigned char>(C);
         Kind[I] = As == bkPlain && Text.size() > sizeof Short[I].Bytes ? bkLong : As;
         Long[I] = Text;
-        // A stop keeps its short form too, for markup's rounds.
         const bool Fits = Kind[I] != bkLong;
         for (std::size_t J = 0; J < sizeof Short[I].Bytes; ++J)
             Short[I].Bytes[J] = Fits && J < Text.size() ? Text[J] : '\0';
@@ -60,36 +68,40 @@ struct TEscapeTable {
             Set(Pairs[I + 1], Pairs.substr(I, 2));
     }
 
-    // TabStops: markup's TAB stops the copy, so that its cell's end is seen.
-    constexpr TEscapeTable(TTableKind Table, bool InRow, bool TabStops = true) {
+    constexpr TEscapeTable(TTableKind Table, bool InRow) {
         for (int C = 0; C < 256; ++C) {
             Short[C].Bytes[0] = static_cast<char>(C);
             Length[C] = 1;
         }
-        const bool Markup = Table == tkMarkup || Table == tkMarkupMath;
         if (InRow) {
-            Set('\t', CellSeparator, Markup && TabStops ? bkStop : bkPlain);
+            Set('\t', CellSeparator);
             Set('\r', "", bkStop);
             Set('\n', "", bkStop);
         }
         if (Table == tkPercent) {
             Escape("\\%");
-        } else if (Table == tkText) {
+        } else if (Table == tkText || Table == tkTextKeep) {
             Escape("\\{\\}\\$\\&\\#\\%\\_");
             Set('\\', TextBackslash);
             Set('^', TextCircumflex);
             Set('~', TextTilde);
-        } else if (Markup) {
-            Escape("\\%\\&\\#");
-            if (Table != tkMarkupMath) {
-                Escape("\\_");
-                Set('^', TextCircumflex);
-            }
-            for (const char C : {'\\', '$', '{', '}'})
+            Ligatures = true;
+        } else {
+            // Markup: a cell is plain text until its first byte that may
+            // begin markup; an unpaired "}" is all that a brace can be there.
+            Escape("\\%\\&\\#\\_\\}");
+            Set('^', TextCircumflex);
+            for (const char C : {'\\', '$', '{', '~'})
                 Set(C, "", bkStop);
         }
+        HighStops = Table == tkText || Table == tkMarkup;
+        // Room for what a character outside ASCII becomes, which the copy
+        // loop writes through the buffer itself.
+        MaxExpansion = std::max<std::size_t>(MaxExpansion, 4);
         for (int C = 0; C < 256; ++C) {
-            if (Kind[C] != bkPlain)
+            if (C >= 0x80 && HighStops)
+                Kind[C] = bkStop;
+            else if (Kind[C] != bkPlain)
                 Stops[StopCount++] = static_cast<char>(C);
             else if (Length[C] != 1 || Short[C].Bytes[0] != static_cast<char>(C))
                 Replaced[ReplacedCount++] = static_cast<char>(C);
@@ -97,21 +109,34 @@ struct TEscapeTable {
     }
 };
 
-template <TTableKind Table, bool InRow> inline constexpr TEscapeTable Tables(Table, InRow);
+template <int Table, bool InRow>
+inline constexpr TEscapeTable Tables(static_cast<TTableKind>(Table), InRow);
+
+// Whether C and the byte after it form a ligature of the T1 fonts, which
+// text mode breaks so that they show as typed.
+constexpr bool IsLigature(char C, char Next) {
+    switch (C) {
+    case '-':
+    case '\'':
+    case '<':
+    case '>':
+    case ',':
+    case '`':
+        return Next == C;
+    case '!':
+    case '?':
+        return Next == '`';
+    default:
+        return false;
+    }
+}
 
 inline char* Put(char* Out, std::string_view Text) {
     std::memcpy(Out, Text.data(), Text.size());
     return Out + Text.size();
 }
 
-inline char* PutEscaped(char* Out, char C) {
-    Out[0] = '\\';
-    Out[1] = C;
-    return Out + 2;
-}
-
-// Output room for Bytes of input under table T, with one byte more for a
-// backslash held from the last piece.
+// Output room for Bytes of input under table T.
 inline std::size_t Room(const TEscapeTable& T, std::size_t Bytes) {
     return T.MaxExpansion * (Bytes + 1) + StoreSlack;
 }
@@ -128,7 +153,7 @@ struct TPair {
         }
     }
 };
-template <TTableKind Table, bool InRow> inline constexpr TPair Pair(Tables<Table, InRow>);
+template <int Table, bool InRow> inline constexpr TPair Pair(Tables<Table, InRow>);
 
 #if defined(__SSE2__)
 inline __m128i Load(const char* At) {
@@ -157,12 +182,25 @@ inline unsigned MaskOf(__m128i V, const char* Bytes, int Count) {
         Mask = _mm_or_si128(Mask, _mm_cmpeq_epi8(V, _mm_set1_epi8(Bytes[I])));
     return static_cast<unsigned>(_mm_movemask_epi8(Mask));
 }
+
+// The positions of bytes that begin a ligature with the byte after them,
+// in V; Next holds the bytes one further on.
+inline unsigned LigatureMask(__m128i V, __m128i Next) {
+    const auto Is = [](__m128i W, char C) { return _mm_cmpeq_epi8(W, _mm_set1_epi8(C)); };
+    __m128i Mask = _mm_setzero_si128();
+    for (const char C : {'-', '\'', '<', '>', ',', '`'})
+        Mask = _mm_or_si128(Mask, _mm_and_si128(Is(V, C), Is(Next, C)));
+    Mask = _mm_or_si128(Mask, _mm_and_si128(_mm_or_si128(Is(V, '!'), Is(V, '?')), Is(Next, '`')));
+    return static_cast<unsigned>(_mm_movemask_epi8(Mask));
+}
 #endif
 
 // Copies bytes from P to Out through table T, and stops at the first byte
-// that needs more than a lookup, or at End. Out needs Room() past it.
-template <TTableKind Table, bool InRow>
-inline char* CopyPlain(const char*& From, const char* End, char* Out, std::size_t& TabsSeen) {
+// that needs more than a lookup, or at End; Limit, at or past End, is how
+// far the text goes, for a ligature's second byte. Out needs Room() past it.
+template <int Table, bool InRow>
+inline char* CopyPlain(const char*& From, const char* End, const char* Limit, char* Out,
+                       std::size_t& TabsSeen) {
     constexpr const TEscapeTable& T = Tables<Table, InRow>;
     // Locals, so that the stores through Out need not reload them.
     const char* P = From;
@@ -174,7 +212,11 @@ inline char* CopyPlain(const char*& From, const char* End, char* Out, std::size_
     while (!Stopped && End - P >= 32) {
         const __m128i V = Load(P);
         Store(Out, V);
-        const unsigned Stops = MaskOf(V, T.Stops, T.StopCount);
+        unsigned Stops = MaskOf(V, T.Stops, T.StopCount);
+        if constexpr (T.HighStops)
+            Stops |= static_cast<unsigned>(_mm_movemask_epi8(V));
+        if constexpr (T.Ligatures)
+            Stops |= LigatureMask(V, Load(P + 1));
         const unsigned Stop = Stops != 0 ? static_cast<unsigned>(__builtin_ctz(Stops)) : 16;
         unsigned Replace = MaskOf(V, T.Replaced, T.ReplacedCount) & ((1u << Stop) - 1);
         unsigned Placed = 0; // bytes of this round already accounted for
@@ -209,343 +251,580 @@ inline char* CopyPlain(const char*& From, const char* End, char* Out, std::size_
         const auto C = static_cast<unsigned char>(*P);
         if (T.Kind[C] != bkPlain)
             break;
+        if constexpr (T.Ligatures)
+            if (P + 1 != Limit && IsLigature(*P, P[1]))
+                break;
         std::memcpy(Out, T.Short[C].Bytes, sizeof T.Short[C].Bytes);
         Out += T.Length[C];
         if constexpr (InRow)
             Tabs += C == '\t';
     }
+    (void)Limit;
     From = P;
     TabsSeen += Tabs;
     return Out;
 }
 
-constexpr TTableKind TableOf(TEscapeMode Mode) {
-    return Mode == emPercent ? tkPercent : Mode == emText ? tkText : tkMarkup;
+constexpr bool IsSpace(char C) {
+    return C == ' ' || C == '\t' || C == '\v' || C == '\f' || C == '\r' || C == '\n';
 }
-
-#if defined(__SSE2__)
-// An escape as two 16-byte stores write it.
-struct alignas(16) TStoreBytes {
-    char Bytes[32] = {};
-    constexpr explicit TStoreBytes(std::string_view Text) {
-        for (std::size_t I = 0; I < Text.size(); ++I)
-            Bytes[I] = Text[I];
-    }
-};
-constexpr TStoreBytes CircumflexBytes(TextCircumflex), BackslashBytes(TextBackslash),
-    CloseBytes("\\}");
-
-// Markup's rounds take their table by the state of the cell: clean, where a
-// TAB separates the next cell, this one; with braces open or in math, where
-// a TAB must stop so that the cell is mended first, the scalar loop's own.
-inline constexpr TEscapeTable RoundClean(tkMarkup, true, false);
-
-// The bytes that markup mode may act on, as four ranges: TAB to CR, "#" to
-// "&", "\\" to "_" and "{" to "}"; the few others in them replace
-// themselves.
-inline unsigned MarkupMask(__m128i V) {
-    const auto InRange = [V](char First, char Last) {
-        const __m128i Offset = _mm_sub_epi8(V, _mm_set1_epi8(First));
-        const __m128i Over = _mm_subs_epu8(Offset, _mm_set1_epi8(static_cast<char>(Last - First)));
-        return _mm_cmpeq_epi8(Over, _mm_setzero_si128());
-    };
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(InRange('\t', '\r'), InRange('#', '&')),
-                                       _mm_or_si128(InRange('\\', '_'), InRange('{', '}')))));
+constexpr bool IsLetter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
 }
-#endif
+constexpr bool IsDigit(char C) {
+    return C >= '0' && C <= '9';
+}
+constexpr bool IsAccent(char C) {
+    return C == '\'' || C == '`' || C == '^' || C == '"' || C == '~' || C == '=' || C == '.';
+}
 
 } // namespace
 
-// Markup mode inside a row, sixteen bytes a round, as CopyPlain, but acting
-// on dollars, braces and backslash pairs within the round, where they are
-// markup and stay in place; the table follows the cell's state. Stops, with
-// P at it, at a byte that needs the caller: the row's end, a TAB that ends a
-// cell to mend, a backslash whose pair lies in the next round; and where
-// fewer than 32 bytes are left.
-char* TCellEscaper::CopyMarkupRounds(const char*& From, const char* const End, char* Out,
-                                     std::size_t& Tabs) {
-#if defined(__SSE2__)
-    // The members' state in locals, which the stores through Out cannot alias.
-    const char* P = From;
-    unsigned Math = InMath;
-    std::size_t Depth = OpenDepth;
-    std::size_t Tabbed = 0;
-    bool Stopped = false;
-    const auto TableFor = [](unsigned InMath, std::size_t Open) {
-        return InMath      ? &Tables<tkMarkupMath, true>
-               : Open != 0 ? &Tables<tkMarkup, true>
-                           : &RoundClean;
-    };
-    const TEscapeTable* T = TableFor(Math, Depth);
-    while (!Stopped && End - P >= 32) {
-        const __m128i V = Load(P);
-        Store(Out, V);
-        unsigned Mask = MarkupMask(V);
-        unsigned Placed = 0; // bytes of this round already accounted for
-        // The caret's escape is the one longer than a store.
-        const auto Replace = [&](unsigned At, const char* Text, unsigned Length) {
-            if (Length > 16)
-                Store(Out + (At - Placed) + 16, Load(Text + 16));
-            ReplaceAt(P, At, Text, Length, Out, Placed);
-        };
-        while (Mask != 0) {
-            const unsigned At = static_cast<unsigned>(__builtin_ctz(Mask));
-            Mask &= Mask - 1;
-            const auto C = static_cast<unsigned char>(P[At]);
-            if (T->Kind[C] == bkPlain) {
-                ReplaceAt(P, At, T->Short[C].Bytes, T->Length[C], Out, Placed);
-                Tabbed += C == '\t';
-                continue;
-            }
-            if (C == '$') {
-                Math ^= 1;
-            } else if (C == '{') {
-                ++Depth;
-            } else if (C == '}') {
-                if (Depth == 0)
-                    Replace(At, CloseBytes.Bytes, 2); // a brace never opened
-                else
-                    --Depth;
-            } else if (C == '^') {
-                Replace(At, CircumflexBytes.Bytes, TextCircumflex.size()); // outside math
-            } else if (C == '\\' && At < 15) {
-                const char After = P[At + 1];
-                if (After == '\t' || After == '\r' || After == '\n')
-                    Replace(At, BackslashBytes.Bytes, TextBackslash.size());
-                else
-                    Mask &= ~(2u << At); // the pair stays as it is
-            } else {
-                // The row's end, a TAB that ends a cell to mend, or a
-                // backslash whose pair is in the next round: the caller's.
-                Out += At - Placed;
-                Placed = At;
-                Stopped = true;
-                break;
-            }
-            T = TableFor(Math, Depth);
-        }
-        Out += (Stopped ? Placed : 16) - Placed;
-        P += Stopped ? Placed : 16;
+// A character outside ASCII at P: as it is where pdflatex typesets it, else
+// the table's LaTeX for it; one with no entry is kept and noted. Length is
+// how many bytes it took.
+std::string_view TCellEscaper::CharacterForm(const char* P, const char* End, std::size_t& Length,
+                                             bool InMath) {
+    char32_t Code = 0;
+    Length = DecodeUtf8(P, End, Code);
+    if (Length == 0) {
+        Length = 1;
+        Unset.AddInvalid();
+        const TSymbol* Replacement = FindSymbol(0xFFFD);
+        return InMath ? Replacement->Math : Replacement->Text;
     }
-    From = P;
-    InMath = Math;
-    OpenDepth = Depth;
-    Tabs += Tabbed;
-#else
-    (void)From, (void)End, (void)Tabs;
-#endif
-    return Out;
+    if (!InMath && TypesetsAsIs(Code))
+        return {P, Length};
+    if (const TSymbol* Symbol = FindSymbol(Code))
+        return InMath ? Symbol->Math : Symbol->Text;
+    Unset.Add(Code);
+    return {P, Length};
+}
+
+// "~" is a tie between two words, but not in "~/neu" or at a cell's edge.
+bool TCellEscaper::TieAt(const char* P, const char* End, bool InRow) const {
+    const auto Edge = [InRow](char C) {
+        return IsSpace(C) || (InRow && (C == '\t' || C == '\r' || C == '\n'));
+    };
+    return P != RowBegin && !Edge(P[-1]) && P + 1 != End && !Edge(P[1]) && P[1] != '/';
 }
 
 // Copies from P to the end of the row or of the stretch that one
-// reservation covers; false at the row's break.
-template <TEscapeMode M, bool InRow>
-inline __attribute__((always_inline)) bool
-TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
-                          std::size_t& Tabs) {
-    constexpr const TEscapeTable& T = Tables<TableOf(M), InRow>;
+// reservation covers.
+template <int Table, bool InRow>
+void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
+                               std::size_t& Tabs) {
+    constexpr const TEscapeTable& T = Tables<Table, InRow>;
+    constexpr bool Markup = Table == tkMarkup || Table == tkMarkupKeep;
     const char* const Stop =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), StretchBytes);
-    const auto EndsCell = [](char C) { return InRow && (C == '\t' || C == '\r' || C == '\n'); };
     const auto Reserve = [&Buffer, &P, Stop, &T] {
-        return Buffer.Reserve(Room(T, static_cast<std::size_t>(Stop - P)));
+        return Buffer.Reserve(Room(T, P < Stop ? static_cast<std::size_t>(Stop - P) : 0));
     };
     char* Out = Reserve();
-    if (M == emMarkup && PendingBackslash) {
-        // The backslash ended the last piece: the pair is kept, unless the
-        // cell ends here.
-        PendingBackslash = false;
-        if (EndsCell(*P)) {
-            Out = Put(Out, TextBackslash);
-        } else {
-            Out = PutEscaped(Out, *P);
-            ++P;
-        }
-    }
-    if (M == emMarkup && RowStart == NoRow)
-        RowStart = static_cast<std::size_t>(Out - Buffer.Begin());
-    for (;;) {
-        if constexpr (M != emMarkup)
-            Out = CopyPlain<TableOf(M), InRow>(P, Stop, Out, Tabs);
-        else if (Out = InRow ? CopyMarkupRounds(P, Stop, Out, Tabs) : Out; InRow && Stop - P >= 32)
-            ; // the rounds stopped at a byte for the switch below
-        else if (InMath)
-            Out = CopyPlain<tkMarkupMath, InRow>(P, Stop, Out, Tabs);
-        else
-            Out = CopyPlain<tkMarkup, InRow>(P, Stop, Out, Tabs);
-        if (P == Stop)
+    while (P < Stop) {
+        Out = CopyPlain<Table, InRow>(P, Stop, End, Out, Tabs);
+        if (P >= Stop)
             break;
-        const auto C = static_cast<unsigned char>(*P);
+        const char C = *P;
+        const auto Byte = static_cast<unsigned char>(C);
         if (InRow && (C == '\r' || C == '\n'))
             break;
-        if constexpr (M == emMarkup) {
-            switch (C) {
-            case '\t':
+        if (T.HighStops && Byte >= 0x80) {
+            std::size_t Length = 0;
+            const std::string_view Form = CharacterForm(P, End, Length, false);
+            P += Length;
+            if (Form.size() <= T.MaxExpansion * Length) {
+                Out = Put(Out, Form);
+            } else {
                 Buffer.SetEnd(Out);
-                EndCell(Buffer);
-                Out = Put(Reserve(), CellSeparator);
-                ++Tabs;
+                Buffer.Append(Form);
+                Out = Reserve();
+            }
+            continue;
+        }
+        if (T.Ligatures && T.Kind[Byte] == bkPlain) {
+            *Out++ = C;
+            Out = Put(Out, LigatureBreak);
+            ++P;
+            continue;
+        }
+        if constexpr (Markup) {
+            if (C == '~') {
+                Out = TieAt(P, End, InRow) ? Put(Out, "~") : Put(Out, TextTilde);
                 ++P;
                 continue;
-            case '$':
-                InMath = !InMath;
-                *Out++ = '$';
-                ++P;
+            }
+            if (C == '\\' || C == '$' || C == '{') {
+                // The rest of the cell is read the careful way.
+                const auto Bounds = [](char B) {
+                    return InRow && (B == '\t' || B == '\r' || B == '\n');
+                };
+                const char* Cell = P;
+                while (Cell != RowBegin && !Bounds(Cell[-1]))
+                    --Cell;
+                const char* CellEnd = P;
+                while (CellEnd != End && !Bounds(*CellEnd))
+                    ++CellEnd;
+                Buffer.SetEnd(Out);
+                MarkupCell(Cell, P, CellEnd, Buffer);
+                P = CellEnd;
+                Out = Reserve();
                 continue;
-            case '{':
-                ++OpenDepth;
-                *Out++ = '{';
-                ++P;
-                continue;
-            case '}':
-                if (OpenDepth == 0) {
-                    Out = PutEscaped(Out, '}');
-                } else {
-                    --OpenDepth;
-                    *Out++ = '}';
-                }
-                ++P;
-                continue;
-            case '\\':
-                if (P + 1 == Stop) {
-                    PendingBackslash = true;
-                    ++P;
-                } else if (EndsCell(P[1])) {
-                    Out = Put(Out, TextBackslash);
-                    ++P;
-                } else {
-                    Out = PutEscaped(Out, P[1]);
-                    P += 2;
-                }
-                continue;
-            default:
-                break;
             }
         }
-        Out = Put(Out, T.Long[C]); // an escape longer than one store
+        Out = Put(Out, T.Long[Byte]); // an escape longer than one store
         ++P;
     }
     Buffer.SetEnd(Out);
-    return P == Stop;
 }
 
-// The cell ended with braces open or math unclosed. Its output holds its
-// dollars and braces as they were written, as markup, so they pair up there
-// as in the input. From the first unpaired one on, each brace left open and
-// the dollar left alone become escapes, and what followed that dollar is
-// text again, so its "_" and "^" are escaped as outside math.
-void TCellEscaper::MendCell(TLineBuffer& Buffer) {
-    const std::size_t End = Buffer.Length();
-    const char* const Data = Buffer.Begin();
-    // The cell begins after the row's last separator: markup escapes every
-    // "&" of a cell, so a bare one after a space is a separator's.
-    std::size_t CellStart = End;
-    while (CellStart > RowStart + 1 && !(Data[CellStart - 1] == '&' && Data[CellStart - 2] == ' '))
-        --CellStart;
-    CellStart = CellStart > RowStart + 1 ? CellStart + 1 : RowStart;
-    Opens.clear();
-    std::size_t Dollar = End;
-    bool Odd = false;
-    for (std::size_t I = CellStart; I < End; ++I) {
-        switch (Data[I]) {
-        case '\\':
-            ++I;
-            break;
-        case '$':
-            Odd = !Odd;
-            Dollar = I;
-            break;
-        case '{':
-            Opens.push_back(I);
-            break;
-        case '}':
-            if (!Opens.empty()) // every raw close was paired when written
-                Opens.pop_back();
-            break;
-        default:
-            break;
-        }
+template <bool InRow>
+void TCellEscaper::Copy(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs) {
+    const bool Keep = Unicode == umKeep;
+    switch (Mode) {
+    case emMarkup:
+        if (Keep)
+            CopyStretch<tkMarkupKeep, InRow>(P, End, Out, Tabs);
+        else
+            CopyStretch<tkMarkup, InRow>(P, End, Out, Tabs);
+        break;
+    case emText:
+        if (Keep)
+            CopyStretch<tkTextKeep, InRow>(P, End, Out, Tabs);
+        else
+            CopyStretch<tkText, InRow>(P, End, Out, Tabs);
+        break;
+    case emPercent:
+        CopyStretch<tkPercent, InRow>(P, End, Out, Tabs);
+        break;
     }
-    if (!Odd)
-        Dollar = End;
-    const std::size_t Start = std::min(Opens.empty() ? End : Opens.front(), Dollar);
-    char* Out = Mended.Reserve(TextCircumflex.size() * (End - Start));
-    auto Open = Opens.begin();
-    for (std::size_t I = Start; I < End; ++I) {
-        const char C = Data[I];
-        if (Open != Opens.end() && *Open == I) {
-            ++Open;
-            Out = PutEscaped(Out, '{');
-        } else if (I < Dollar) {
-            *Out++ = C;
-        } else if (I == Dollar) {
-            Out = PutEscaped(Out, '$');
-        } else if (C == '\\' && I + 1 < End) {
-            *Out++ = C; // a pair stays whole
-            *Out++ = Data[++I];
-        } else if (C == '_') {
-            Out = PutEscaped(Out, '_');
-        } else if (C == '^') {
-            Out = Put(Out, TextCircumflex);
-        } else {
-            *Out++ = C;
-        }
-    }
-    Mended.SetEnd(Out);
-    Buffer.SetEnd(Data + Start);
-    Buffer.Append(Mended.View());
-    Mended.Assign({});
 }
 
 void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& Row,
                            std::size_t& Tabs) {
-    bool More = true;
-    while (More && P != End) {
-        switch (Mode) {
-        case emMarkup:
-            More = CopyStretch<emMarkup, true>(P, End, Row, Tabs);
-            break;
-        case emText:
-            More = CopyStretch<emText, true>(P, End, Row, Tabs);
-            break;
-        case emPercent:
-            More = CopyStretch<emPercent, true>(P, End, Row, Tabs);
-            break;
-        }
-    }
-}
-
-void TCellEscaper::EndCell(TLineBuffer& Out) {
-    if (PendingBackslash) {
-        Out.Append(TextBackslash);
-        PendingBackslash = false;
-    }
-    if (InMath || OpenDepth != 0)
-        MendCell(Out);
-    InMath = false;
-    OpenDepth = 0;
+    if (!RowBegin)
+        RowBegin = P;
+    while (P != End && *P != '\r' && *P != '\n')
+        Copy<true>(P, End, Row, Tabs);
 }
 
 void TCellEscaper::AppendText(std::string_view Text, TLineBuffer& Out) {
     const char* P = Text.data();
     const char* const End = P + Text.size();
     std::size_t NoTabs = 0;
-    while (P != End) {
-        switch (Mode) {
-        case emMarkup:
-            CopyStretch<emMarkup, false>(P, End, Out, NoTabs);
+    RowBegin = P;
+    while (P != End)
+        Copy<false>(P, End, Out, NoTabs);
+    RowBegin = nullptr;
+}
+
+// ---- Markup mode, the careful way -------------------------------------
+
+namespace {
+
+enum TRole : std::uint8_t { rlUnset, rlText, rlMarkup };
+constexpr std::int32_t NoMatch = -1;
+constexpr std::size_t Barrier = std::numeric_limits<std::size_t>::max();
+
+} // namespace
+
+// The bytes that may be markup, as tokens: a command or control symbol
+// with its name, a bare backslash, and each "$ { } ^ _ ~".
+void TCellEscaper::Tokenize(const char* Cell, const char* From, const char* End) {
+    Tokens.clear();
+    const auto At = [Cell](const char* Q) { return static_cast<std::uint32_t>(Q - Cell); };
+    for (const char* Q = From; Q != End; ++Q) {
+        switch (*Q) {
+        case '\\': {
+            const char* Name = Q + 1;
+            if (Name != End && IsLetter(*Name)) {
+                const char* NameEnd = Name;
+                while (NameEnd != End && IsLetter(*NameEnd))
+                    ++NameEnd;
+                Tokens.push_back({At(Q), At(NameEnd) - At(Q), NoMatch, 'c', rlUnset});
+                Q = NameEnd - 1;
+            } else if (Name != End && IsAccent(*Name) && Name + 1 != End && IsLetter(Name[1])) {
+                Tokens.push_back({At(Q), 3, NoMatch, 's', rlUnset});
+                Q += 2;
+            } else if (Name != End && ControlSymbolPlace(*Name) != 0) {
+                Tokens.push_back({At(Q), 2, NoMatch, 's', rlUnset});
+                ++Q;
+            } else {
+                Tokens.push_back({At(Q), 1, NoMatch, 'b', rlUnset});
+            }
             break;
-        case emText:
-            CopyStretch<emText, false>(P, End, Out, NoTabs);
+        }
+        case '$':
+        case '{':
+        case '}':
+        case '^':
+        case '_':
+        case '~':
+            Tokens.push_back({At(Q), 1, NoMatch, *Q, rlUnset});
             break;
-        case emPercent:
-            CopyStretch<emPercent, false>(P, End, Out, NoTabs);
+        default:
             break;
         }
     }
-    EndCell(Out);
-    RowStart = NoRow;
+}
+
+// Math opens at a "$" before a non-space and closes at the next "$" if
+// that one follows a non-space and no digit follows it; otherwise the
+// first "$" is a dollar and the second may open math in its turn.
+void TCellEscaper::PairDollars(const char* Cell, const char* End) {
+    const std::size_t Size = static_cast<std::size_t>(End - Cell);
+    std::int32_t Open = NoMatch;
+    for (std::size_t I = 0; I < Tokens.size(); ++I) {
+        if (Tokens[I].Kind != '$')
+            continue;
+        const std::size_t At = Tokens[I].Pos;
+        const bool Closes =
+            At > 0 && !IsSpace(Cell[At - 1]) && !(At + 1 < Size && IsDigit(Cell[At + 1]));
+        if (Open != NoMatch && Closes && At > Tokens[static_cast<std::size_t>(Open)].Pos + 1) {
+            Tokens[static_cast<std::size_t>(Open)].Match = static_cast<std::int32_t>(I);
+            Tokens[I].Match = Open;
+            Open = NoMatch;
+        } else {
+            Open = At + 1 < Size && !IsSpace(Cell[At + 1]) ? static_cast<std::int32_t>(I) : NoMatch;
+        }
+    }
+}
+
+// Braces pair as TeX pairs them, each math on its own: a brace cannot
+// close inside math what opened outside it, nor the other way round.
+void TCellEscaper::PairBraces() {
+    Stack.clear();
+    for (std::size_t I = 0; I < Tokens.size(); ++I) {
+        TToken& T = Tokens[I];
+        if (T.Kind == '$' && T.Match != NoMatch) {
+            if (static_cast<std::size_t>(T.Match) > I) {
+                Stack.push_back(Barrier);
+            } else {
+                while (Stack.back() != Barrier)
+                    Stack.pop_back();
+                Stack.pop_back();
+            }
+        } else if (T.Kind == '{') {
+            Stack.push_back(I);
+        } else if (T.Kind == '}' && !Stack.empty() && Stack.back() != Barrier) {
+            T.Match = static_cast<std::int32_t>(Stack.back());
+            Tokens[Stack.back()].Match = static_cast<std::int32_t>(I);
+            Stack.pop_back();
+        }
+    }
+}
+
+// Whether the command at token I is known here and has all its arguments,
+// each a brace group that closes.
+bool TCellEscaper::CommandFits(const char* Cell, std::size_t I, bool InMath) const {
+    const TToken& T = Tokens[I];
+    const TKnownCommand* Command = FindCommand(std::string_view(Cell + T.Pos + 1, T.Length - 1));
+    if (!Command || !(Command->Place & (InMath ? cpMath : cpText)))
+        return false;
+    if (InMath && Command->Arguments > 0 && (Command->Place & cpText))
+        return false; // its argument would be read as math
+    std::uint32_t Next = T.Pos + T.Length;
+    std::size_t J = I + 1;
+    for (int A = 0; A < Command->Arguments; ++A) {
+        if (J >= Tokens.size() || Tokens[J].Kind != '{' || Tokens[J].Pos != Next ||
+            Tokens[J].Match == NoMatch)
+            return false;
+        J = static_cast<std::size_t>(Tokens[J].Match);
+        Next = Tokens[J].Pos + 1;
+        ++J;
+    }
+    return true;
+}
+
+// Gives each token from First to Last its role, in math or in text.
+void TCellEscaper::SetRoles(const char* Cell, const char* End, std::size_t First, std::size_t Last,
+                            bool InMath) {
+    // Math settled before keeps its roles.
+    for (std::size_t I = First; I < Last; ++I) {
+        if (!InMath && Tokens[I].Kind == '$' && Tokens[I].Role == rlMarkup)
+            I = static_cast<std::size_t>(Tokens[I].Match);
+        else
+            Tokens[I].Role = rlUnset;
+    }
+    const auto Mark = [this](std::size_t I, TRole Role) {
+        Tokens[I].Role = Role;
+        if (Tokens[I].Match != NoMatch)
+            Tokens[static_cast<std::size_t>(Tokens[I].Match)].Role = Role;
+    };
+    const std::uint8_t Place = InMath ? cpMath : cpText;
+    for (std::size_t I = First; I < Last; ++I) {
+        TToken& T = Tokens[I];
+        switch (T.Kind) {
+        case '$':
+            // Text only here: math was settled before, and is skipped.
+            if (!InMath && T.Role == rlMarkup)
+                I = static_cast<std::size_t>(T.Match);
+            else
+                T.Role = rlText;
+            break;
+        case 'c':
+            if (CommandFits(Cell, I, InMath)) {
+                T.Role = rlMarkup;
+                std::size_t J = I + 1;
+                const TKnownCommand* Command =
+                    FindCommand(std::string_view(Cell + T.Pos + 1, T.Length - 1));
+                for (int A = 0; A < Command->Arguments; ++A) {
+                    Mark(J, rlMarkup);
+                    J = static_cast<std::size_t>(Tokens[J].Match) + 1;
+                }
+            } else {
+                T.Role = rlText;
+            }
+            break;
+        case 's':
+            T.Role = ((T.Length == 3 ? std::uint8_t{cpText} : ControlSymbolPlace(Cell[T.Pos + 1])) &
+                      Place) != 0
+                         ? rlMarkup
+                         : rlText;
+            break;
+        case '{':
+            if (T.Role != rlUnset)
+                break;
+            if (T.Match != NoMatch &&
+                ((InMath && T.Pos > 0 && (Cell[T.Pos - 1] == '^' || Cell[T.Pos - 1] == '_')) ||
+                 (I + 1 < Tokens.size() && Tokens[I + 1].Kind == 'c' &&
+                  Tokens[I + 1].Pos == T.Pos + 1 && CommandFits(Cell, I + 1, InMath))))
+                Mark(I, rlMarkup);
+            else
+                Mark(I, rlText);
+            break;
+        case '}':
+            if (T.Role == rlUnset)
+                T.Role = rlText;
+            break;
+        case '^':
+        case '_':
+            T.Role = InMath ? rlMarkup : rlText;
+            break;
+        case '~': {
+            const char* Q = Cell + T.Pos;
+            T.Role = Q != Cell && !IsSpace(Q[-1]) && Q + 1 != End && !IsSpace(Q[1]) && Q[1] != '/'
+                         ? rlMarkup
+                         : rlText;
+            break;
+        }
+        default:
+            T.Role = rlText;
+            break;
+        }
+    }
+}
+
+// Whether the math between the dollars at tokens Open and Close typesets:
+// every command and symbol is one of math, each "^" and "_" has its
+// operand, no atom has two of either, and every character has a math form.
+bool TCellEscaper::MathTypesets(const char* Cell, std::size_t Open, std::size_t Close) {
+    std::vector<TMathLevel>& Levels = MathLevels;
+    Levels.assign(1, TMathLevel{});
+    const auto Atom = [&Levels] {
+        TMathLevel& L = Levels.back();
+        if (L.NeedOperand) {
+            L.NeedOperand = false;
+        } else {
+            L.Sup = L.Sub = L.Prime = false;
+        }
+    };
+    const char* const End = Cell + Tokens[Close].Pos;
+    std::size_t Next = Open + 1;
+    for (const char* Q = Cell + Tokens[Open].Pos + 1; Q < End;) {
+        TMathLevel& L = Levels.back();
+        if (Next < Close && Q == Cell + Tokens[Next].Pos) {
+            const TToken& T = Tokens[Next++];
+            Q += T.Length;
+            if (T.Role != rlMarkup && T.Kind != '{' && T.Kind != '}')
+                return false; // text that math cannot hold
+            switch (T.Kind) {
+            case 'c': {
+                const TKnownCommand* Command =
+                    FindCommand(std::string_view(Cell + T.Pos + 1, T.Length - 1));
+                if (L.NeedOperand && Command->Arguments > 0)
+                    return false;
+                Atom();
+                L.Arguments = Command->Arguments;
+                break;
+            }
+            case '^':
+            case '_': {
+                bool& Used = T.Kind == '^' ? L.Sup : L.Sub;
+                if (L.NeedOperand || (Used && !(T.Kind == '^' && L.Prime)))
+                    return false;
+                Used = true;
+                L.Prime = false;
+                L.NeedOperand = true;
+                break;
+            }
+            case '{':
+                if (T.Role != rlMarkup) {
+                    Atom(); // "\{", a delimiter
+                } else if (L.NeedOperand) {
+                    L.NeedOperand = false;
+                    Levels.push_back({});
+                } else if (L.Arguments > 0) {
+                    --L.Arguments;
+                    Levels.push_back({});
+                } else {
+                    Atom();
+                    Levels.push_back({});
+                }
+                break;
+            case '}':
+                if (T.Role != rlMarkup) {
+                    Atom();
+                } else {
+                    if (Levels.back().NeedOperand || Levels.size() < 2)
+                        return false;
+                    Levels.pop_back();
+                }
+                break;
+            default: // a control symbol, or a tie
+                Atom();
+                break;
+            }
+            continue;
+        }
+        const char C = *Q;
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte >= 0x80) {
+            if (Unicode == umConvert) {
+                char32_t Code = 0;
+                const std::size_t Length = DecodeUtf8(Q, End, Code);
+                const TSymbol* Symbol = Length != 0 ? FindSymbol(Code) : nullptr;
+                if (!Symbol || Symbol->Math.empty())
+                    return false;
+                Q += Length;
+            } else {
+                ++Q;
+            }
+            Atom();
+            continue;
+        }
+        ++Q;
+        if (Byte < 0x20 || Byte == 0x7F)
+            return false;
+        if (IsSpace(C))
+            continue;
+        if (C == '\'') {
+            if (L.NeedOperand || (L.Sup && !L.Prime))
+                return false;
+            L.Sup = L.Prime = true;
+            continue;
+        }
+        Atom();
+    }
+    return Levels.size() == 1 && !Levels.back().NeedOperand;
+}
+
+void TCellEscaper::WriteCell(const char* Cell, const char* From, const char* End,
+                             TLineBuffer& Out) {
+    bool InMath = false;
+    const auto Plain = [&](const char* Q, const char* To) {
+        while (Q != To) {
+            const char* Run = Q;
+            while (Q != To && static_cast<unsigned char>(*Q) < 0x80 && *Q != '%' && *Q != '&' &&
+                   *Q != '#')
+                ++Q;
+            Out.Append(std::string_view(Run, static_cast<std::size_t>(Q - Run)));
+            if (Q == To)
+                break;
+            if (static_cast<unsigned char>(*Q) < 0x80) {
+                const char Escaped[] = {'\\', *Q};
+                Out.Append(std::string_view(Escaped, 2));
+                ++Q;
+            } else if (Unicode == umKeep) {
+                Out.Append(std::string_view(Q, 1));
+                ++Q;
+            } else {
+                std::size_t Length = 0;
+                Out.Append(CharacterForm(Q, To, Length, InMath));
+                Q += Length;
+            }
+        }
+    };
+    const char* Q = From;
+    for (const TToken& T : Tokens) {
+        const char* At = Cell + T.Pos;
+        Plain(Q, At);
+        Q = At + T.Length;
+        const bool Markup = T.Role == rlMarkup;
+        switch (T.Kind) {
+        case 'c':
+            if (Markup)
+                Out.Append(std::string_view(At, T.Length));
+            else
+                Out.Append(TextBackslash), Out.Append(std::string_view(At + 1, T.Length - 1));
+            break;
+        case 's':
+            if (Markup) {
+                Out.Append(std::string_view(At, T.Length));
+            } else {
+                Out.Append(TextBackslash);
+                Q = At + 1; // the symbol's byte on its own, as text
+            }
+            break;
+        case 'b':
+            Out.Append(TextBackslash);
+            break;
+        case '$':
+            Out.Append(Markup ? "$" : "\\$");
+            InMath = Markup ? !InMath : InMath;
+            break;
+        case '{':
+            Out.Append(Markup ? "{" : "\\{");
+            break;
+        case '}':
+            Out.Append(Markup ? "}" : "\\}");
+            break;
+        case '^':
+            Out.Append(Markup ? std::string_view("^") : TextCircumflex);
+            break;
+        case '_':
+            Out.Append(Markup ? "_" : "\\_");
+            break;
+        case '~':
+            Out.Append(Markup ? std::string_view("~") : TextTilde);
+            break;
+        default:
+            break;
+        }
+    }
+    Plain(Q, End);
+}
+
+// A control symbol that is text here leaves its byte to be read again: a
+// "^" or "~" of an accent then is a token of its own, written as text.
+void TCellEscaper::MarkupCell(const char* Cell, const char* From, const char* End,
+                              TLineBuffer& Out) {
+    if (static_cast<std::size_t>(End - Cell) >= std::numeric_limits<std::int32_t>::max()) {
+        // Beyond what a token can point at: text, which always typesets.
+        TCellEscaper Text(emText, Unicode);
+        Text.AppendText(std::string_view(From, static_cast<std::size_t>(End - From)), Out);
+        return;
+    }
+    Tokenize(Cell, From, End);
+    PairDollars(Cell, End);
+    PairBraces();
+    for (std::size_t I = 0; I < Tokens.size(); ++I) {
+        TToken& T = Tokens[I];
+        if (T.Kind != '$' || T.Match == NoMatch || static_cast<std::size_t>(T.Match) < I)
+            continue;
+        const std::size_t Close = static_cast<std::size_t>(T.Match);
+        SetRoles(Cell, End, I + 1, Close, true);
+        const bool Typesets = MathTypesets(Cell, I, Close);
+        T.Role = Tokens[Close].Role = Typesets ? rlMarkup : rlText;
+        if (!Typesets) {
+            T.Match = Tokens[Close].Match = NoMatch;
+            SetRoles(Cell, End, I + 1, Close, false);
+        }
+        I = Close;
+    }
+    SetRoles(Cell, End, 0, Tokens.size(), false);
+    WriteCell(Cell, From, End, Out);
 }
 
 void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out) {
@@ -554,46 +833,13 @@ void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out) {
     Out.append(Escaped.View());
 }
 
+void TCellEscaper::MarkupWhole(std::string_view Cell, TLineBuffer& Out) {
+    MarkupCell(Cell.data(), Cell.data(), Cell.data() + Cell.size(), Out);
+}
+
 std::string ReferenceMarkup(std::string_view Cell) {
-    // The first pass pairs dollars and braces, the second writes.
-    const std::size_t Size = Cell.size();
-    std::vector<bool> Unpaired(Size);
-    std::vector<std::size_t> Open;
-    std::size_t Dollars = 0, LastDollar = 0;
-    for (std::size_t I = 0; I < Size; ++I) {
-        if (Cell[I] == '\\') {
-            ++I;
-        } else if (Cell[I] == '$') {
-            ++Dollars;
-            LastDollar = I;
-        } else if (Cell[I] == '{') {
-            Open.push_back(I);
-        } else if (Cell[I] == '}') {
-            if (Open.empty())
-                Unpaired[I] = true;
-            else
-                Open.pop_back();
-        }
-    }
-    for (const std::size_t I : Open)
-        Unpaired[I] = true;
-    if (Dollars % 2 != 0)
-        Unpaired[LastDollar] = true;
-    std::string Out;
-    bool InMath = false;
-    for (std::size_t I = 0; I < Size; ++I) {
-        const char C = Cell[I];
-        if (C == '\\') {
-            Out += I + 1 == Size ? std::string(TextBackslash) : std::string{C, Cell[++I]};
-        } else if (C == '%' || C == '&' || C == '#' || ((C == '_') && !InMath) ||
-                   ((C == '$' || C == '{' || C == '}') && Unpaired[I])) {
-            Out += {'\\', C};
-        } else if (C == '^' && !InMath) {
-            Out += TextCircumflex;
-        } else {
-            InMath = InMath != (C == '$');
-            Out += C;
-        }
-    }
-    return Out;
+    TCellEscaper Escaper(emMarkup);
+    TLineBuffer Out;
+    Escaper.MarkupWhole(Cell, Out);
+    return std::string(Out.View());
 }

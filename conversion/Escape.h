@@ -1,16 +1,18 @@
 // How the text of a cell (and of the caption) reaches the LaTeX source.
 // One table per escape mode says what each byte becomes; one copy loop,
-// templated on the mode, moves sixteen bytes a round and stops only at the
+// templated on the table, moves sixteen bytes a round and stops only at the
 // bytes that need more than a lookup: a row's end, an escape too long for
-// one store, and in markup mode a backslash, a dollar or a brace.
+// one store, a character outside ASCII that pdflatex cannot typeset as it
+// is, a ligature to break in text mode, and in markup mode the bytes that
+// may begin markup.
 //
-// Markup mode pairs dollars and braces within a cell. It writes them as
-// markup at once, as if they pair up, and keeps where each brace opened and
-// where math last began; only a cell whose end leaves a brace open or math
-// unclosed is mended there, from the first such place on. The escaper reuses
-// its buffers, so a table costs no allocation a cell, and it reserves output
-// room for a bounded stretch of input at a time, so memory follows the
-// longest row, not the size of a block.
+// Markup mode reads a cell as a careful reader would: a "\word" is a
+// command only where it is a known LaTeX command with its arguments, a
+// dollar opens math only before a non-space and closes it only after one
+// and before no digit, a brace group is markup only after a command, after
+// "^" or "_" in math or where a command begins it, and math that would not
+// typeset is text. Everything else shows as typed. A cell is read this way
+// from its first such byte on; the bytes before it are plain text.
 #pragma once
 
 #include "LineBuffer.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,14 +58,9 @@ public:
 
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.
-    // A row may arrive in any number of pieces.
+    // The row arrives whole: End is its break or the end of the text.
     void CopyRow(const char*& P, const char* End, TLineBuffer& Row, std::size_t& Tabs);
-    // The row has ended: writes what its last cell kept back.
-    void EndRow(TLineBuffer& Row) {
-        if (PendingBackslash || InMath || OpenDepth != 0)
-            EndCell(Row);
-        RowStart = NoRow;
-    }
+    void EndRow(TLineBuffer&) { RowBegin = nullptr; }
 
     // Appends Text as the text of one cell: TABs and line breaks are bytes
     // like any other.
@@ -70,32 +68,55 @@ public:
 
     const TUntypeset& Untypeset() const { return Unset; }
 
+    // Markup mode on the whole of Cell, read the careful way from its first
+    // byte.
+    void MarkupWhole(std::string_view Cell, TLineBuffer& Out);
+
 private:
-    template <TEscapeMode M, bool InRow>
-    bool CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
-    char* CopyMarkupRounds(const char*& From, const char* End, char* Out, std::size_t& Tabs);
-    void EndCell(TLineBuffer& Out);
-    void MendCell(TLineBuffer& Out);
+    template <int Table, bool InRow>
+    void CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
+    template <bool InRow>
+    void Copy(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
+    std::string_view CharacterForm(const char* P, const char* End, std::size_t& Length,
+                                   bool InMath);
+    bool TieAt(const char* P, const char* End, bool InRow) const;
+
+    // Markup mode reads a cell as tokens: a command or control symbol with
+    // its name, a bare backslash, and each of "$ { } ^ _ ~", at their
+    // places in the cell, with the dollar or brace each pairs with.
+    struct TToken {
+        std::uint32_t Pos, Length;
+        std::int32_t Match;
+        char Kind; // the byte itself; 'c' a command, 's' a control symbol, 'b' a bare backslash
+        std::uint8_t Role;
+    };
+    struct TMathLevel {
+        bool Sup = false, Sub = false, Prime = false, NeedOperand = false;
+        int Arguments = 0; // groups still to come that are a command's
+    };
+    void MarkupCell(const char* Cell, const char* From, const char* End, TLineBuffer& Out);
+    void Tokenize(const char* Cell, const char* From, const char* End);
+    void PairDollars(const char* Cell, const char* End);
+    void PairBraces();
+    bool CommandFits(const char* Cell, std::size_t I, bool InMath) const;
+    void SetRoles(const char* Cell, const char* End, std::size_t First, std::size_t Last,
+                  bool InMath);
+    bool MathTypesets(const char* Cell, std::size_t Open, std::size_t Close);
+    void WriteCell(const char* Cell, const char* From, const char* End, TLineBuffer& Out);
 
     TEscapeMode Mode;
     TUnicodeMode Unicode;
     TUntypeset Unset;
-    // Markup mode: a backslash that ended the last piece, whether the cell
-    // is in math, how many braces are open, and where in the output the
-    // row's cells began (NoRow before its first byte).
-    static constexpr std::size_t NoRow = ~std::size_t(0);
-    bool PendingBackslash = false;
-    bool InMath = false;
-    std::size_t OpenDepth = 0;
-    std::size_t RowStart = NoRow;
-    // Scratch of the mending, kept for reuse.
-    std::vector<std::size_t> Opens;
-    TLineBuffer Mended;
+    const char* RowBegin = nullptr;
+    // Markup mode's scratch, kept for reuse.
+    std::vector<TToken> Tokens;
+    std::vector<std::size_t> Stack;
+    std::vector<TMathLevel> MathLevels;
 };
 
 // Appends Text escaped as Mode says, as one cell's text.
 void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out);
 
-// Markup mode on one whole cell the plain way, byte by byte: the reference
-// that the escaper's tests hold it to.
+// Markup mode on one whole cell, read the careful way from its first byte:
+// what the copy loop must match.
 std::string ReferenceMarkup(std::string_view Cell);

@@ -53,6 +53,10 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
             Line.append(" \\usepackage{longtable}");
         if (Packages & pkUlem)
             Line.append(" \\usepackage[normalem]{ulem}");
+        if (Packages & pkAmsmath)
+            Line.append(" \\usepackage{amsmath}");
+        if (Packages & pkAmssymb)
+            Line.append(" \\usepackage{amssymb}");
         Sink(Line);
     }
 

@@ -23,6 +23,8 @@ std::string_view AlignmentLetter(int ColumnAlignment);
 enum TPackage : unsigned {
     pkLongtable = 1u << 0,
     pkUlem = 1u << 1, // with normalem, which keeps \emph italic
+    pkAmsmath = 1u << 2,
+    pkAmssymb = 1u << 3,
 };
 
 // What the frame must know of a table before its first line.

@@ -293,8 +293,15 @@ inline const TCase Cases[] = {
     {"LoneBreakOnly", "\n", Plain(), {"\\begin{tabular}[h]{c}", "\\end{tabular}"}, PlainArgs()},
     {"BytesPassThrough",
      std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
-     Plain(),
+     PlainPercent(),
      {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\xFF & \x80\\\\", 12), "\\end{tabular}"},
+     PlainArgs({"--escape=percent"})},
+    // Bytes that are no UTF-8 would stop pdflatex.
+    {"InvalidUtf8Replaced",
+     std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\\textbf{?} & \\textbf{?}\\\\", 30),
+      "\\end{tabular}"},
      PlainArgs()},
     // Longer than a page: a longtable, its header repeated on each page.
     {"LongTableRepeatsItsHeader", NumberedRows(41), FirstStart(),

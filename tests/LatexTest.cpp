@@ -1,6 +1,6 @@
-// pdflatex judges the generator's output: random cells of letters and every
-// LaTeX special, in markup mode (with only valid markup of their own) and in
-// text mode (anything at all), and the table a user reported.
+// pdflatex judges the generator's output: random cells of letters, every
+// LaTeX special and markup whole and broken, in markup and in text mode,
+// and the tables users reported.
 #include "Latex.h"
 #include "ConversionCases.h"
 #include "conversion/TabularGenerator.h"
@@ -15,43 +15,80 @@ namespace {
 constexpr int Rows = 60;
 constexpr int Columns = 5;
 
-// A cell of a few pieces. In markup mode the cell's own markup is valid, as
-// a user's would be: known commands, whole formulas, a lone "$" only at the
-// end; the rest of the specials stand free for the escaping to mend. (No
-// "\\": between two free braces it would end the row inside a group.)
-std::string RandomCell(std::mt19937& Random, TEscapeMode Mode) {
-    static const char* const MarkupPieces[] = {
-        "a",           "Z",     "\xC3\xA4", "&",   "#",
-        "%",           "_",     "^",        "~",   "{",
-        "}",           " ",     "\\%",      "\\,", "\\&",
-        "\\textbf{x}", "$x_1$", "$a^{2}$",  "{b}", "\\textit{\\%}",
+// A cell of a few pieces: letters, every LaTeX special, markup whole and
+// broken, paths, prices, ligatures and symbols outside T1. Whatever the
+// pieces, markup and text mode must typeset.
+std::string RandomCell(std::mt19937& Random) {
+    static const char* const Pieces[] = {
+        "a",
+        "Z",
+        "\xC3\xA4",
+        "&",
+        "#",
+        "%",
+        "_",
+        "^",
+        "~",
+        "{",
+        "}",
+        " ",
+        "\\",
+        "$",
+        "\\\\",
+        "\\%",
+        "\\,",
+        "\\&",
+        "\\textbf{",
+        "\\textbf",
+        "{b}",
+        "\\textit{\\%}",
+        "$x_1$",
+        "$a^{2}$",
+        "$x^",
+        "^^",
+        "\\frac{a}{b}",
+        "$\\frac{1}",
+        "\\alpha",
+        "$\\alpha$",
+        "C:\\Users",
+        "$5",
+        "~/",
+        "--",
+        "''",
+        "<<",
+        "`",
+        "\\'",
+        "\\\"",
+        "{\\bf ",
+        "\xE2\x88\x92",
+        "\xE2\x89\xA4",
+        "\xCE\xB1",
+        "\xC2\xB5",
+        "\xE2\x80\x94",
+        "\xE2\x81\xB4",
+        "\xE2\x84\x83",
+        "\xEF\xBF\xBD",
+        "$\xCE\xB1$",
+        "\xFF",
+        "\\{",
+        "\\$",
+        "1.60E\xE2\x88\x92"
+        "19",
     };
-    static const char* const TextPieces[] = {"a", "Z", "\xC3\xA4", "\\", "{", "}", "$",
-                                             "&", "#", "%",        "_",  "^", "~", " "};
     std::string Cell;
-    const int Pieces = std::uniform_int_distribution<int>(0, 8)(Random);
-    for (int I = 0; I < Pieces; ++I) {
-        if (Mode == emMarkup)
-            Cell += MarkupPieces[std::uniform_int_distribution<std::size_t>(
-                0, std::size(MarkupPieces) - 1)(Random)];
-        else
-            Cell += TextPieces[std::uniform_int_distribution<std::size_t>(0, std::size(TextPieces) -
-                                                                                 1)(Random)];
-    }
-    const int End = std::uniform_int_distribution<int>(0, 5)(Random);
-    if (Mode == emMarkup && End == 0)
-        Cell += "$"; // no partner
-    if (Mode == emMarkup && End == 1)
-        Cell += "\\"; // would eat the TAB
+    const int Count = std::uniform_int_distribution<int>(0, 8)(Random);
+    for (int I = 0; I < Count; ++I)
+        Cell +=
+            Pieces[std::uniform_int_distribution<std::size_t>(0, std::size(Pieces) - 1)(Random)];
     return Cell;
 }
 
-std::string RandomTable(TEscapeMode Mode) {
-    std::mt19937 Random(20261216);
+std::string RandomTable(unsigned Seed) {
+    std::mt19937 Random(Seed);
     std::string Text;
     for (int R = 0; R < Rows; ++R) {
         for (int C = 0; C < Columns; ++C)
-            Text += (C > 0 ? "\t" : "") + RandomCell(Random, Mode);
+            Text += (C > 0 ? "\t" : "") + RandomCell(Random);
         Text += "\r\n";
     }
     return Text;
@@ -65,8 +102,11 @@ TEST_P(RandomCells, EveryTableTypesets) {
     O.CaptionEnabled = true;
     O.CaptionText = "Anteil in % & {x";
     O.LeftRule = O.RightRule = O.TopRule = O.BottomRule = O.InnerRowRules = true;
-    const TTypesetResult R = Typeset(ConvertTable(RandomTable(GetParam()), O));
-    EXPECT_TRUE(R.Ok) << R.Log;
+    for (const unsigned Seed : {20261216u, 7u, 1234u}) {
+        const std::string Text = RandomTable(Seed);
+        const TTypesetResult R = Typeset(ConvertTable(Text, O));
+        EXPECT_TRUE(R.Ok) << testing::PrintToString(Text) << R.Log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Latex, RandomCells, testing::Values(emMarkup, emText),
