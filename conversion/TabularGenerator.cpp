@@ -1,5 +1,6 @@
 #include "TabularGenerator.h"
 
+#include "KnownCommands.h"
 #include "TabularFrame.h"
 
 #include <algorithm>
@@ -22,6 +23,13 @@ void TTextMeasure::EndRow() {
     RowHasText = false;
 }
 
+void TTextMeasure::EndName() {
+    InName = false;
+    if (const TKnownCommand* Command = FindCommand(Name))
+        Found.Packages |= Command->Package;
+    Name.clear();
+}
+
 void TTextMeasure::Feed(std::string_view Block) {
     const char* P = Block.data();
     const char* const End = P + Block.size();
@@ -32,11 +40,14 @@ void TTextMeasure::Feed(std::string_view Block) {
     }
     while (P != End) {
 #if defined(__SSE2__)
-        // Sixteen bytes a round while no row ends among them.
-        while (End - P >= 16) {
+        // Sixteen bytes a round while no row ends and no command begins
+        // among them.
+        while (!InName && End - P >= 16) {
             const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-            const __m128i Breaks = _mm_or_si128(_mm_cmpeq_epi8(V, _mm_set1_epi8('\n')),
-                                                _mm_cmpeq_epi8(V, _mm_set1_epi8('\r')));
+            const __m128i Breaks = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(V, _mm_set1_epi8('\n')),
+                             _mm_cmpeq_epi8(V, _mm_set1_epi8('\r'))),
+                _mm_cmpeq_epi8(V, _mm_set1_epi8('\\')));
             if (_mm_movemask_epi8(Breaks) != 0)
                 break;
             Tabs += static_cast<std::size_t>(__builtin_popcount(
@@ -48,6 +59,14 @@ void TTextMeasure::Feed(std::string_view Block) {
             break;
 #endif
         const char C = *P++;
+        if (InName) {
+            if (((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z')) && Name.size() < 32)
+                Name += C;
+            else
+                EndName();
+        }
+        if (C == '\\' && !InName)
+            InName = true;
         if (C != '\r' && C != '\n') {
             Tabs += C == '\t';
             RowHasText = true;
@@ -65,6 +84,9 @@ void TTextMeasure::Feed(std::string_view Block) {
 
 TTextSize TTextMeasure::Size() const {
     TTextSize Result = Found;
+    if (InName)
+        if (const TKnownCommand* Command = FindCommand(Name))
+            Result.Packages |= Command->Package;
     if (RowHasText) {
         Result.Rows += EmptyRows + 1;
         Result.Columns = std::max(Result.Columns, Tabs + 1);
@@ -90,6 +112,10 @@ TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink 
         Kept.Text.assign(End.View());
         std::memcpy(Kept.Bytes, Kept.Text.data(), std::min(Kept.Text.size(), sizeof Kept.Bytes));
     }
+}
+
+TTableShape TTabularWriter::Shape() const {
+    return {Size.Columns, Size.Rows, Options.Escape == emMarkup ? Size.Packages : 0u};
 }
 
 void TTabularWriter::Feed(std::string_view Block) {
@@ -126,7 +152,7 @@ void TTabularWriter::EndRow() {
     }
     if (!Opened) {
         Opened = true;
-        EmitOpening(Options, {Size.Columns, Size.Rows, 0}, Sink);
+        EmitOpening(Options, Shape(), Sink);
     }
     for (std::size_t Cell = CurrentTabs + 1; Cell < Size.Columns; ++Cell)
         Current.Append(" & ");
@@ -144,11 +170,11 @@ void TTabularWriter::Finish() {
     EndRow();
     if (!Opened) {
         Opened = true;
-        EmitOpening(Options, {Size.Columns, Size.Rows, 0}, Sink);
+        EmitOpening(Options, Shape(), Sink);
     }
     if (HavePending)
         EmitPending(true);
-    EmitClosing(Options, {Size.Columns, Size.Rows, 0}, Sink);
+    EmitClosing(Options, Shape(), Sink);
 }
 
 void TTabularWriter::EmitPending(bool IsLast) {
@@ -162,7 +188,7 @@ void TTabularWriter::EmitPending(bool IsLast) {
         Pending.Append(End.Text);
     }
     if (Index == 0)
-        EmitHeaderRow(Options, {Size.Columns, Size.Rows, 0}, Pending.View(), Sink);
+        EmitHeaderRow(Options, Shape(), Pending.View(), Sink);
     else
         Sink(Pending.View());
 }

@@ -25,6 +25,10 @@ using TLineSink = std::function<void(std::string_view Line)>;
 struct TTextSize {
     std::size_t Columns = 1;
     std::size_t Rows = 0;
+    // The packages of the known commands that the text names, for markup
+    // mode's package line; a command the escaper writes as text only
+    // costs a package the preamble need not have had.
+    unsigned Packages = 0;
 };
 
 // Measures text that arrives in blocks split anywhere.
@@ -35,8 +39,11 @@ public:
 
 private:
     void EndRow();
+    void EndName();
 
     TTextSize Found;
+    std::string Name; // of a command being read, after its backslash
+    bool InName = false;
     std::size_t Tabs = 0;    // in the row being read
     bool RowHasText = false; // the row being read has a byte
     bool AfterCR = false;
@@ -61,6 +68,7 @@ public:
 private:
     void EndRow();
     void EmitPending(bool IsLast);
+    struct TTableShape Shape() const;
 
     TTableOptions Options;
     TTextSize Size;

@@ -331,4 +331,11 @@ inline const TCase Cases[] = {
      With(Plain(), [](TTableOptions& O) { O.LongTable = ltNo; }),
      NumberedLines({"\\begin{tabular}[h]{c}", "  Nr\\\\", "  1\\\\"}, 41, {"\\end{tabular}"}),
      PlainArgs({"--long=no"})},
+    // Commands of amsmath and amssymb name their packages before the code.
+    {"AmsCommandsNameTheirPackages",
+     "$\\mathbb{R}$\t$\\binom{n}{k}$\n",
+     Plain(),
+     {"% \\usepackage{amsmath} \\usepackage{amssymb}", "\\begin{tabular}[h]{cc}",
+      "  $\\mathbb{R}$ & $\\binom{n}{k}$\\\\", "\\end{tabular}"},
+     PlainArgs()},
 };

@@ -128,8 +128,8 @@ TEST(Latex, ReportedCellsTypeset) {
     EXPECT_FALSE(Typeset(ConvertTable(Cells, O)).Ok);
 }
 
-// A web table's text starts with its caption, and a long range runs past
-// a page: both typeset, the long one over several pages.
+// A web table's text starts with its caption, a long range runs past a
+// page, and math may need amsmath: each typesets with the packages named.
 TEST(Latex, RaggedAndLongTablesTypeset) {
     std::string Long = "Nr\tWert\n";
     for (int I = 1; I <= 120; ++I)
