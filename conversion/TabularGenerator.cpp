@@ -4,12 +4,25 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+namespace {
+
+// Set bits, with no instruction the target may lack.
+inline std::size_t BitCount(std::uint64_t V) {
+    V = V - ((V >> 1) & 0x5555555555555555u);
+    V = (V & 0x3333333333333333u) + ((V >> 2) & 0x3333333333333333u);
+    V = (V + (V >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::size_t>((V * 0x0101010101010101u) >> 56);
+}
+
+} // namespace
 
 void TTextMeasure::EndRow() {
     if (RowHasText) {
@@ -30,6 +43,20 @@ void TTextMeasure::EndName() {
     Name.clear();
 }
 
+// The name after a backslash at P; one that runs on past End is carried
+// into the next block.
+void TTextMeasure::ReadName(const char* P, const char* End) {
+    const char* Q = P;
+    while (Q != End && ((*Q >= 'a' && *Q <= 'z') || (*Q >= 'A' && *Q <= 'Z')) && Q - P < 32)
+        ++Q;
+    Name.assign(P, static_cast<std::size_t>(Q - P));
+    if (Q == End) {
+        InName = true;
+        return;
+    }
+    EndName();
+}
+
 void TTextMeasure::Feed(std::string_view Block) {
     const char* P = Block.data();
     const char* const End = P + Block.size();
@@ -40,20 +67,47 @@ void TTextMeasure::Feed(std::string_view Block) {
     }
     while (P != End) {
 #if defined(__SSE2__)
-        // Sixteen bytes a round while no row ends and no command begins
-        // among them.
-        while (!InName && End - P >= 16) {
-            const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-            const __m128i Breaks = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(V, _mm_set1_epi8('\n')),
-                             _mm_cmpeq_epi8(V, _mm_set1_epi8('\r'))),
-                _mm_cmpeq_epi8(V, _mm_set1_epi8('\\')));
-            if (_mm_movemask_epi8(Breaks) != 0)
+        // Sixteen bytes a load, four loads a round, with the rows that end
+        // among them found from bit masks. A lone CR is left to the bytes
+        // one by one.
+        while (!InName && End - P > 64) {
+            std::uint64_t LF = 0, CR = 0, Tab = 0, Slash = 0;
+            for (int I = 0; I < 4; ++I) {
+                const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
+                const auto Mask = [V](char C) {
+                    return static_cast<std::uint64_t>(static_cast<unsigned>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(C)))));
+                };
+                LF |= Mask('\n') << (16 * I);
+                CR |= Mask('\r') << (16 * I);
+                Tab |= Mask('\t') << (16 * I);
+                Slash |= Mask('\\') << (16 * I);
+            }
+            const std::uint64_t BeforeLF = (LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
+            if ((CR & ~BeforeLF) != 0)
                 break;
-            Tabs += static_cast<std::size_t>(__builtin_popcount(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8('\t'))))));
-            RowHasText = true;
-            P += 16;
+            for (; Slash != 0; Slash &= Slash - 1)
+                ReadName(P + __builtin_ctzll(Slash) + 1, End);
+            const std::uint64_t Text = ~(CR | LF);
+            unsigned From = 0;
+            for (std::uint64_t Ends = LF; Ends != 0; Ends &= Ends - 1) {
+                const unsigned At = static_cast<unsigned>(__builtin_ctzll(Ends));
+                const std::uint64_t Span =
+                    ((~std::uint64_t{0}) >> (63 - At)) & (~std::uint64_t{0} << From);
+                Tabs += BitCount(Tab & Span);
+                RowHasText = RowHasText || (Text & Span) != 0;
+                EndRow();
+                From = At + 1;
+            }
+            const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
+            Tabs += BitCount(Tab & Rest);
+            RowHasText = RowHasText || (Text & Rest) != 0;
+            P += 64;
+            if (InName) {
+                // A name ran on to the block's end: nothing but letters.
+                RowHasText = true;
+                P = End;
+            }
         }
         if (P == End)
             break;

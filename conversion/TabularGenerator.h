@@ -40,6 +40,7 @@ public:
 private:
     void EndRow();
     void EndName();
+    void ReadName(const char* P, const char* End);
 
     TTextSize Found;
     std::string Name; // of a command being read, after its backslash
