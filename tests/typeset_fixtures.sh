@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The filter on every real clipboard in tests/fixtures/real/, judged twice:
+# its output must equal tests/fixtures/expected/real/FILE.tex byte for byte
+# (--update writes that file instead), and pdflatex must typeset it in a
+# minimal document whose page then shows every text of NAME.visible, the
+# cells as the program showed them (NAME is FILE up to its first dot, so
+# all flavours of one copy share it).
+# Usage: tests/typeset_fixtures.sh CONVERT_BINARY [--update]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+
+convert=${1:?usage: typeset_fixtures.sh CONVERT_BINARY [--update]}
+update=${2:-}
+command -v pdflatex >/dev/null || skip "pdflatex is missing"
+command -v pdftotext >/dev/null || skip "pdftotext is missing"
+command -v python3 >/dev/null || skip "python3 is missing"
+make_work typeset
+export LC_ALL=C.UTF-8
+
+fixtures=$here/fixtures/real
+expected=$here/fixtures/expected/real
+
+# Prints each line of visible list $2 that the page text $1 lacks. Both
+# sides are compared after NFKC (ligatures, superscript digits, the micro
+# sign), with every dash and minus as one "-" (a typed "--" may print as an
+# en dash), curly quotes as straight ones, the spacing accents that T1
+# prints for ~ and ^ as those characters, and no whitespace at all:
+# pdftotext splits cells, sub- and superscripts at will.
+missing_on_page() {
+    python3 - "$1" "$2" <<'EOF'
+import re, sys, unicodedata
+SOFT = str.maketrans({"‘": "'", "’": "'", "‚": "'", "′": "'",
+                      "“": '"', "”": '"', "„": '"', "″": '"',
+                      "˜": "~", "∼": "~", "ˆ": "^", "∆": "Δ"})
+def norm(s):
+    s = unicodedata.normalize("NFKC", s).translate(SOFT)
+    s = re.sub(r"[-\u2010-\u2015\u2212]+", "-", s)
+    return re.sub(r"\s+", "", s)
+page = norm(open(sys.argv[1], encoding="utf-8", errors="replace").read())
+for line in open(sys.argv[2], encoding="utf-8").read().splitlines():
+    if norm(line) and norm(line) not in page:
+        print(line)
+EOF
+}
+
+# The minimal document around tabular $1, with the packages that the
+# output's leading comment lines name.
+document() {
+    echo '\documentclass{article}'
+    echo '\usepackage[T1]{fontenc}'
+    echo '\usepackage[utf8]{inputenc}'
+    sed -n '/^%/!q; p' "$1" | grep -o '\\usepackage\(\[[^]]*\]\)\?{[^}]*}'
+    printf '%s\n' '\begin{document}'
+    cat "$1"
+    echo
+    printf '%s\n' '\end{document}'
+}
+
+# Checks fixture $1; prints nothing when it passes, else the reasons.
+check() {
+    local file=$1 name base dir reasons=() flags=() missing
+    name=$(basename "$file")
+    base=${name%%.*}
+    dir=$work/$name
+    mkdir -p "$dir"
+    [[ $name == *.html ]] && flags=(--from=html)
+    if ! "$convert" "${flags[@]}" "$file" >"$dir/table.tex" 2>"$dir/stderr"; then
+        echo "the filter failed: $(head -1 "$dir/stderr")"
+        return
+    fi
+    if [[ $update == --update ]]; then
+        mkdir -p "$expected"
+        cp "$dir/table.tex" "$expected/$name.tex"
+    elif [[ ! -f $expected/$name.tex ]]; then
+        reasons+=("no expected/real/$name.tex")
+    elif ! cmp -s "$dir/table.tex" "$expected/$name.tex"; then
+        reasons+=("differs from expected/real/$name.tex")
+    fi
+    document "$dir/table.tex" >"$dir/doc.tex"
+    if ! (cd "$dir" && pdflatex -interaction=nonstopmode -halt-on-error doc.tex >/dev/null 2>&1); then
+        reasons+=("pdflatex: $(grep -m1 '^!' "$dir/doc.log" || echo 'failed')")
+    elif ! pdftotext -enc UTF-8 "$dir/doc.pdf" "$dir/page.txt"; then
+        reasons+=("pdftotext failed")
+    else
+        missing=$(missing_on_page "$dir/page.txt" "$fixtures/$base.visible" | paste -sd'|')
+        [[ -z $missing ]] || reasons+=("not on the page: $missing")
+    fi
+    ((${#reasons[@]} == 0)) && return
+    local joined
+    printf -v joined '%s; ' "${reasons[@]}"
+    echo "${joined%; }"
+}
+
+passed=0
+failed=0
+for file in "$fixtures"/*.html "$fixtures"/*.txt "$fixtures"/*.utf16; do
+    [[ -f $file ]] || continue
+    result=$(check "$file")
+    if [[ -z $result ]]; then
+        echo "ok: $(basename "$file")"
+        ((passed++))
+    else
+        echo "FAIL: $(basename "$file"): $result"
+        ((failed++))
+    fi
+done
+echo "$passed passed, $failed failed"
+((failed == 0))
