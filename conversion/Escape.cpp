@@ -318,7 +318,7 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
     constexpr bool Markup = Table == tkMarkup || Table == tkMarkupKeep;
     const char* const Stop =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), StretchBytes);
-    const auto Reserve = [&Buffer, &P, Stop, &T] {
+    const auto Reserve = [&Buffer, &P, Stop] {
         return Buffer.Reserve(Room(T, P < Stop ? static_cast<std::size_t>(Stop - P) : 0));
     };
     char* Out = Reserve();
@@ -837,8 +837,8 @@ void TCellEscaper::MarkupWhole(std::string_view Cell, TLineBuffer& Out) {
     MarkupCell(Cell.data(), Cell.data(), Cell.data() + Cell.size(), Out);
 }
 
-std::string ReferenceMarkup(std::string_view Cell) {
-    TCellEscaper Escaper(emMarkup);
+std::string ReferenceMarkup(std::string_view Cell, TUnicodeMode Unicode) {
+    TCellEscaper Escaper(emMarkup, Unicode);
     TLineBuffer Out;
     Escaper.MarkupWhole(Cell, Out);
     return std::string(Out.View());

@@ -119,4 +119,4 @@ void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out);
 
 // Markup mode on one whole cell, read the careful way from its first byte:
 // what the copy loop must match.
-std::string ReferenceMarkup(std::string_view Cell);
+std::string ReferenceMarkup(std::string_view Cell, TUnicodeMode Unicode = umConvert);

@@ -78,7 +78,7 @@ TLines Reference(const std::string& Text, const TTableOptions& O) {
 }
 
 bool IsMarkupSpecial(char C) {
-    return std::string_view("\\{}$&#%_^").find(C) != std::string_view::npos;
+    return std::string_view("\\{}$&#%_^~").find(C) != std::string_view::npos;
 }
 
 // A row line's cells, from a line in which every cell byte that could end a
@@ -125,8 +125,13 @@ std::string Decoded(std::string_view Cell) {
                 Found = true;
                 break;
             }
+        if (!Found && Cell.substr(I, 2) == "{}" && !Text.empty() && I + 2 < Cell.size() &&
+            std::string_view("-'<>,`").find(Cell[I + 2]) != std::string_view::npos) {
+            I += 2; // a broken ligature
+            continue;
+        }
         if (!Found) {
-            Check(!IsMarkupSpecial(Cell[I]) && Cell[I] != '~');
+            Check(!IsMarkupSpecial(Cell[I]));
             Text += Cell[I++];
         }
     }
@@ -176,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     O.CaptionPlacement = Data[1] & 64 ? cpAbove : cpBelow;
     O.CaptionText = "T";
     O.LongTable = ltNo;
+    O.Unicode = umKeep; // so that text mode decodes back to the cells' bytes
     O.Escape = static_cast<TEscapeMode>((Data[1] >> 4) % 3);
     const std::size_t Block = 1 + Data[2] % 8; // rows a block
     const std::string Text(reinterpret_cast<const char*>(Data + 3), Size - 3);
@@ -225,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             if (O.Escape == emText)
                 Check(Decoded(Cells[J]) == InCells[J]);
             else
-                Check(Cells[J] == ReferenceMarkup(InCells[J]));
+                Check(Cells[J] == ReferenceMarkup(InCells[J], umKeep));
             if (O.Escape == emMarkup)
                 CheckMarkupCell(InCells[J], Cells[J]);
         }
