@@ -12,7 +12,8 @@ packages=(
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
     fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils man-db
-    texlive-latex-base cm-super-minimal valgrind
+    texlive-latex-base texlive-latex-recommended texlive-plain-generic cm-super-minimal
+    poppler-utils valgrind
     weston qt6-wayland lintian appstream dpkg-dev file
     "$@"
 )
