@@ -1,6 +1,9 @@
 #include "TextDecoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -57,31 +60,17 @@ char* TUtf16Decoder::PutUnit(char16_t Unit, char* Out) {
     if (High != 0) {
         const char16_t First = High;
         High = 0;
-        if (IsLowSurrogate(Unit)) {
-            const char32_t C = 0x10000 + ((char32_t(First - 0xD800) << 10) | (Unit - 0xDC00));
-            *Out++ = static_cast<char>(0xF0 | (C >> 18));
-            *Out++ = static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-            *Out++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-            *Out++ = static_cast<char>(0x80 | (C & 0x3F));
-            return Out;
-        }
+        if (IsLowSurrogate(Unit))
+            return PutUtf8(0x10000 + ((char32_t(First - 0xD800) << 10) | (Unit - 0xDC00)), Out);
         Out = PutReplacement(Out);
     }
-    if (Unit < 0x80) {
-        *Out++ = static_cast<char>(Unit);
-    } else if (Unit < 0x800) {
-        *Out++ = static_cast<char>(0xC0 | (Unit >> 6));
-        *Out++ = static_cast<char>(0x80 | (Unit & 0x3F));
-    } else if (IsHighSurrogate(Unit)) {
+    if (IsHighSurrogate(Unit)) {
         High = Unit;
-    } else if (IsLowSurrogate(Unit)) {
-        Out = PutReplacement(Out);
-    } else {
-        *Out++ = static_cast<char>(0xE0 | (Unit >> 12));
-        *Out++ = static_cast<char>(0x80 | ((Unit >> 6) & 0x3F));
-        *Out++ = static_cast<char>(0x80 | (Unit & 0x3F));
+        return Out;
     }
-    return Out;
+    if (IsLowSurrogate(Unit))
+        return PutReplacement(Out);
+    return PutUtf8(Unit, Out);
 }
 
 void TUtf16Decoder::Feed(std::string_view Bytes, std::string& Out) {
@@ -100,8 +89,29 @@ void TUtf16Decoder::Feed(std::string_view Bytes, std::string& Out) {
         const unsigned char Pair[2] = {Byte, *P++};
         O = PutUnit(static_cast<char16_t>(Pair[1 - Low] << 8 | Pair[Low]), O);
     }
-    for (; End - P >= 2; P += 2) {
+    // Four units at a time while they are ASCII, as most of a table is: the
+    // low bytes below 0x80, the high bytes NUL.
+    const unsigned char AsciiBytes[2][8] = {{0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF},
+                                            {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80}};
+    std::uint64_t NotAscii;
+    std::memcpy(&NotAscii, AsciiBytes[Low], sizeof NotAscii);
+    for (;;) {
+        while (High == 0 && End - P >= 8) {
+            std::uint64_t Units;
+            std::memcpy(&Units, P, sizeof Units);
+            if ((Units & NotAscii) != 0)
+                break;
+            O[0] = static_cast<char>(P[Low]);
+            O[1] = static_cast<char>(P[Low + 2]);
+            O[2] = static_cast<char>(P[Low + 4]);
+            O[3] = static_cast<char>(P[Low + 6]);
+            O += 4;
+            P += 8;
+        }
+        if (End - P < 2)
+            break;
         const auto Unit = static_cast<char16_t>(P[1 - Low] << 8 | P[Low]);
+        P += 2;
         if (Unit < 0x80 && High == 0)
             *O++ = static_cast<char>(Unit);
         else
@@ -137,4 +147,30 @@ std::string DecodeText(std::string_view Text, TTextForm Form) {
     Decoder.Feed(Text, Out);
     Decoder.Finish(Out);
     return Out;
+}
+
+char* PutUtf8(char32_t C, char* Out) {
+    if (C < 0x80) {
+        *Out++ = static_cast<char>(C);
+    } else if (C < 0x800) {
+        *Out++ = static_cast<char>(0xC0 | (C >> 6));
+        *Out++ = static_cast<char>(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+        *Out++ = static_cast<char>(0xE0 | (C >> 12));
+        *Out++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+        *Out++ = static_cast<char>(0x80 | (C & 0x3F));
+    } else {
+        *Out++ = static_cast<char>(0xF0 | (C >> 18));
+        *Out++ = static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+        *Out++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+        *Out++ = static_cast<char>(0x80 | (C & 0x3F));
+    }
+    return Out;
+}
+
+std::string NamedCharacter(char32_t CodePoint) {
+    char Text[4];
+    char Code[16];
+    std::snprintf(Code, sizeof Code, " (U+%04X)", static_cast<unsigned>(CodePoint));
+    return std::string(Text, PutUtf8(CodePoint, Text)) + Code;
 }

@@ -51,3 +51,9 @@ private:
 // A whole text, as DetectTextForm finds it, in UTF-8 and without a byte
 // order mark.
 std::string DecodeText(std::string_view Text, TTextForm Form);
+
+// Writes the UTF-8 of a code point up to U+10FFFF at Out; returns its end.
+char* PutUtf8(char32_t CodePoint, char* Out);
+
+// A character as a message names it: "中 (U+4E2D)".
+std::string NamedCharacter(char32_t CodePoint);

@@ -186,4 +186,11 @@ TEST(TextDecoding, EveryCodePointRoundTrips) {
     EXPECT_TRUE(DecodeText(Encoded(All, "UTF-16BE"), {teUtf16BE, 0}) == All);
 }
 
+// As the filter's and the window's messages list them.
+TEST(TextDecoding, NamedCharacters) {
+    EXPECT_EQ(NamedCharacter(0xE9), "\xC3\xA9 (U+00E9)");
+    EXPECT_EQ(NamedCharacter(0x4E2D), "\xE4\xB8\xAD (U+4E2D)");
+    EXPECT_EQ(NamedCharacter(0x1F600), "\xF0\x9F\x98\x80 (U+1F600)");
+}
+
 } // namespace
