@@ -1,9 +1,13 @@
-// The filter's input and output: standard output written in large blocks,
-// an input file mapped whole or read in blocks. A failure is a TFailure with
-// the one-line message that the filter prints.
+// The filter's input and output: standard output written in large blocks;
+// the input mapped whole for HTML, or for text read twice with flat memory,
+// once to measure the table and once to write it. A failure is a TFailure
+// with the one-line message that the filter prints.
 #pragma once
 
+#include "conversion/TabularGenerator.h"
+
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +19,9 @@ public:
 };
 
 inline constexpr std::size_t BlockSize = 128 * 1024;
+// The text reaches the writer in blocks of about this size, each carried on
+// to the next row's break.
+inline constexpr std::size_t TextBlockSize = 1024 * 1024;
 
 // Collects output lines, each followed by LineEnd, and writes them to a
 // file descriptor in large blocks.
@@ -33,6 +40,28 @@ private:
     std::size_t Used = 0;
 };
 
+// A file mapped for reading, whose pages can be given back behind a reader
+// that has passed them.
+class TMapping {
+public:
+    TMapping() = default;
+    // Empty where the file cannot be mapped.
+    TMapping(int Fd, std::size_t Size);
+    ~TMapping();
+    TMapping(TMapping&& Other) noexcept;
+    TMapping& operator=(TMapping&& Other) noexcept;
+
+    std::string_view View() const { return {Data, Size}; }
+    // Gives back the pages of a stretch that has been read, from the page
+    // it begins in to the one it ends in, where the next stretch begins.
+    // Read again, they come back from the file.
+    void GiveBack(std::string_view Read);
+
+private:
+    char* Data = nullptr;
+    std::size_t Size = 0;
+};
+
 // The filter's input: a file by name, or standard input for "-".
 class TInput {
 public:
@@ -43,6 +72,7 @@ public:
 
     // "standard input" or the file's name in quotes, for messages.
     const std::string& Name() const { return DisplayName; }
+    int Descriptor() const { return Fd; }
     // The next block, empty at the end.
     std::string_view Read();
     // The whole input: a regular file mapped, anything else read into memory.
@@ -54,6 +84,28 @@ private:
     std::string DisplayName;
     std::string Block;
     std::string Collected;
-    void* Mapped = nullptr;
-    std::size_t MappedSize = 0;
+    TMapping Mapped;
+};
+
+// The input's text for the two readings, in UTF-8 without a byte order
+// mark. A regular file in UTF-8 is mapped and read twice. Anything else (a
+// pipe, a terminal) and text in UTF-16 is spooled, decoded to UTF-8 on the
+// way, into an unnamed temporary file in $TMPDIR or /tmp, and the spool is
+// mapped. The first reading measures the table; behind each block of either
+// reading the mapping's pages are given back, so that memory stays flat
+// whatever the input's size.
+class TTextInput {
+public:
+    // The first reading.
+    explicit TTextInput(TInput& Input);
+
+    TTextSize Size() const { return Measured; }
+    // The second reading: the text in blocks that end at a row's break or
+    // at the text's end. Once.
+    void Replay(const std::function<void(std::string_view Block)>& Feed);
+
+private:
+    TMapping Mapped;
+    std::string_view Text;
+    TTextSize Measured;
 };

@@ -1,11 +1,15 @@
 // quorvel-convert: the window's conversion as a filter. Reads the cells from a
-// file or standard input in blocks, writes the LaTeX lines to standard output
-// as they are made, so memory stays flat whatever the size of the table.
+// file or standard input twice, to measure the table and then to write it,
+// and writes the LaTeX lines to standard output as they are made, so memory
+// stays flat whatever the size of the table. Warnings about the LaTeX go to
+// standard error after it.
 
 #include "CommandLine.h"
 #include "Streams.h"
 #include "conversion/Grid.h"
+#include "conversion/TabularFrame.h"
 #include "conversion/TabularGenerator.h"
+#include "conversion/TextDecoding.h"
 #include "html/HtmlTable.h"
 #include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
@@ -14,7 +18,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,22 +44,60 @@ int PrintAndExit(const std::string& Text) {
     return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
+// What the LaTeX holds that pdflatex will not typeset, and a table too long
+// for a page that --long=no keeps a tabular, each said once; the
+// conversion stands.
+void Warn(const TConversionReport& Report, const TTableOptions& Options) {
+    const TUntypeset& Unset = Report.Untypeset;
+    const std::vector<char32_t>& Listed = Unset.Characters();
+    if (!Listed.empty()) {
+        std::string Line = "pdflatex cannot typeset ";
+        if (Unset.HasMore())
+            Line += "more than ";
+        Line += std::to_string(Listed.size()) +
+                (Listed.size() == 1 ? " character" : " characters") + " as written: ";
+        for (std::size_t I = 0; I < Listed.size(); ++I)
+            Line += (I == 0 ? "" : ", ") + NamedCharacter(Listed[I]);
+        if (Unset.HasMore())
+            Line += ", ...";
+        Line += "; LuaLaTeX or XeLaTeX can";
+        if (Unset.HasInvalid())
+            Line += "; the input also holds bytes that are not UTF-8";
+        std::fprintf(stderr, "%s: %s\n", ProgramName, Line.c_str());
+    } else if (Unset.HasInvalid()) {
+        std::fprintf(stderr, "%s: the input holds bytes that are not UTF-8\n", ProgramName);
+    }
+    if (Options.LongTable == ltNo && LongerThanPage(Report.Rows))
+        std::fprintf(stderr,
+                     "%s: the table (%zu rows) is longer than a page; --long=auto breaks it "
+                     "across pages\n",
+                     ProgramName, Report.Rows);
+}
+
 void Convert(const TCommandLine& Line) {
     const TTableOptions Options = OptionsOf(Line);
     TInput Input(Line.InputFile);
     TOutput Output(STDOUT_FILENO, Line.CrLf ? "\r\n" : "\n");
     const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
+    TConversionReport Report;
     if (Line.From == ifHtml) {
         // Read whole, since the table's width is known only at its end.
         TGrid Grid;
         std::string Why;
         if (!ReadHtmlTable(Input.Whole(), Grid, Why))
             throw TFailure("no single table in the HTML of " + Input.Name() + ": " + Why);
-        ConvertGrid(Grid, Options, ToOutput);
+        Report = ConvertGrid(Grid, Options, ToOutput);
     } else {
-        ConvertTable(Input.Whole(), Options, ToOutput);
+        // Measured on the first reading, written on the second.
+        TTextInput Text(Input);
+        const TTextSize Size = Text.Size();
+        TTabularWriter Writer(Options, Size, ToOutput);
+        Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });
+        Writer.Finish();
+        Report = {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Writer.Untypeset()};
     }
     Output.Flush();
+    Warn(Report, Options);
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 // options, and its exit codes and messages for bad input and failed writes.
 #include "ConversionCases.h"
 #include "ProcessRunner.h"
+#include "conversion/TabularFrame.h"
 #include "conversion/TabularGenerator.h"
+#include "conversion/TextDecoding.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -32,7 +36,11 @@ TEST_P(FilterCase, GivesExactBytes) {
     const TRunResult R = RunProgram(Filter, *C.FilterArgs, C.Text);
     EXPECT_EQ(R.ExitCode, 0) << R.Err;
     EXPECT_EQ(R.Out, Joined(C.Expected));
-    EXPECT_EQ(R.Err, "");
+    // Standard error only where the library's report has something to say.
+    const TConversionReport Report = ConvertTable(C.Text, C.Options, [](std::string_view) {});
+    const bool Warns =
+        !Report.Untypeset.Empty() || (C.Options.LongTable == ltNo && LongerThanPage(Report.Rows));
+    EXPECT_EQ(R.Err.empty(), !Warns) << R.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterCase, testing::ValuesIn(FilterCases()),
@@ -172,6 +180,296 @@ TEST(Filter, StreamsInputLargerThanItsBuffers) {
     O.InnerColumnRules = O.HeaderRule = false;
     O.InnerRowRules = O.BottomRule = true;
     EXPECT_TRUE(R.Out == Joined(ConvertTable(Input, O)));
+}
+
+// The three ways in: a file by name, standard input from a file, and
+// standard input from a pipe, as after "xclip -o |".
+enum TWayIn { wiNamedFile, wiRedirectedFile, wiPipe };
+const char* const WayNames[] = {"NamedFile", "RedirectedFile", "Pipe"};
+
+TRunResult RunFilter(TWayIn Way, std::vector<std::string> Args, const std::string& Input) {
+    if (Way == wiNamedFile) {
+        TTempDir Dir;
+        Dir.Write("cells.txt", Input);
+        Args.push_back(Dir.File("cells.txt"));
+        return RunProgram(Filter, Args, "");
+    }
+    if (Way == wiRedirectedFile)
+        return RunProgram(Filter, Args, Input);
+    std::vector<std::string> Shell = {"-c", "cat | \"$0\" \"$@\"", Filter};
+    Shell.insert(Shell.end(), Args.begin(), Args.end());
+    return RunProgram("/bin/sh", Shell, Input);
+}
+
+// The filter hands the text to the writer in blocks of about a MiB, each
+// carried on to a row's break.
+constexpr std::size_t MiB = 1024 * 1024;
+
+// Rows of ragged width, each ended by Break, up to at least Size bytes.
+std::string RaggedRows(std::size_t Size, std::string_view Break = "\n") {
+    std::string Text;
+    for (int I = 0; Text.size() < Size; ++I) {
+        Text += "c" + std::to_string(I) + std::string(static_cast<std::size_t>(I % 5), '\t');
+        // Markup and characters that a block cut inside would change.
+        Text += I % 3 == 0 ? "$x_1$" : I % 3 == 1 ? "5% \xC3\xA4" : "\\textbf{a}";
+        Text += Break;
+    }
+    return Text;
+}
+
+// Ragged rows in which a row's Break begins at byte At.
+std::string BreakAt(std::size_t At, std::string_view Break) {
+    std::string Text = RaggedRows(At - 64);
+    Text += std::string(At - Text.size(), 'x');
+    Text += Break;
+    return Text + RaggedRows(4096);
+}
+
+struct TTextCase {
+    const char* Name;
+    std::string Input;
+    std::string Utf8; // what the library is given for the same table
+};
+
+std::vector<TTextCase> TextCases() {
+    std::string LongRow = RaggedRows(1000) + std::string(3 * MiB, 'y');
+    for (std::size_t I = 1000; I < LongRow.size(); I += 4099)
+        LongRow[I] = '\t';
+    LongRow += "\r\n" + RaggedRows(1000);
+    const std::vector<TTextCase> Plain = {
+        {"Empty", "", ""},
+        {"OnlyBreaks", "\n\r\n\r\r\n", ""},
+        {"RaggedRows", "a\tb\tc\r\n1\n\t\t\t4\r\n", ""},
+        {"EmptyLinesAround", "\n\r\na\tb\n\n\nc\n\n\r\n", ""},
+        {"CrLineEndsNoFinalBreak", "a\rb\tc\r\rd", ""},
+        {"BreakEndsFirstBlock", BreakAt(MiB - 1, "\n"), ""},
+        {"CrLfAcrossFirstBlockEnd", BreakAt(MiB - 1, "\r\n"), ""},
+        {"CrLfJustAfterFirstBlock", BreakAt(MiB, "\r\n"), ""},
+        {"RowLongerThanBlocks", LongRow, ""},
+        {"CrLineEndsOverBlocks", RaggedRows(3 * MiB, "\r"), ""},
+    };
+    std::vector<TTextCase> All;
+    for (const TTextCase& C : Plain)
+        All.push_back({C.Name, C.Input, C.Input});
+    All.push_back({"Utf8MarkSkipped",
+                   "\xEF\xBB\xBF"
+                   "a\tb\n",
+                   "a\tb\n"});
+    return All;
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<TTextCase, TWayIn>>& I) {
+    return std::string(std::get<0>(I.param).Name) + WayNames[std::get<1>(I.param)];
+}
+
+void PrintTo(const TTextCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+class FilterText : public testing::TestWithParam<std::tuple<TTextCase, TWayIn>> {};
+
+// Measured on one reading and written on the next, by whichever way the
+// text comes in: the library's bytes.
+TEST_P(FilterText, GivesLibraryBytes) {
+    const auto& [C, Way] = GetParam();
+    const TRunResult R = RunFilter(Way, {}, C.Input);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Err, "");
+    const std::string Expected = Joined(ConvertTable(C.Utf8, TTableOptions()));
+    EXPECT_EQ(R.Out.size(), Expected.size());
+    EXPECT_TRUE(R.Out == Expected)
+        << "first difference at byte "
+        << std::mismatch(R.Out.begin(), R.Out.end(), Expected.begin(), Expected.end()).first -
+               R.Out.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterText,
+                         testing::Combine(testing::ValuesIn(TextCases()),
+                                          testing::Values(wiNamedFile, wiRedirectedFile, wiPipe)),
+                         CaseName);
+
+// glibc's iconv, as the independent encoder.
+std::string Iconv(const std::string& Utf8, const char* To) {
+    const TRunResult R = RunProgram("/usr/bin/iconv", {"-f", "UTF-8", "-t", To}, Utf8);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    return R.Out;
+}
+
+// LibreOffice Calc 7.4's text/plain clipboard target for the fixture's
+// range is the fixture in UTF-16LE without a byte order mark (checked with
+// xclip -t text/plain -o against iconv), so "xclip -o -t text/plain |"
+// gives the filter this.
+std::vector<TTextCase> Utf16Cases() {
+    const std::string Calc = ReadFileBytes(QUORVEL_FIXTURES_DIR "/libreoffice-calc.txt");
+    // Characters of two, three and four bytes cut by the block ends.
+    std::string Large;
+    for (int I = 0; Large.size() < 3 * MiB; ++I)
+        Large += I % 7 == 0    ? "\xC3\xA4\t"
+                 : I % 11 == 0 ? "\xF0\x9F\x98\x80\n"
+                               : "\xE2\x82\xAC x\t";
+    return {
+        {"CalcTextPlain", Iconv(Calc, "UTF-16LE"), Calc},
+        {"LittleEndianMark", "\xFF\xFE" + Iconv(Calc, "UTF-16LE"), Calc},
+        {"BigEndian", Iconv(Calc, "UTF-16BE"), Calc},
+        {"BigEndianMark", "\xFE\xFF" + Iconv(Calc, "UTF-16BE"), Calc},
+        {"LargeWithMark", "\xFF\xFE" + Iconv(Large, "UTF-16LE"), Large},
+    };
+}
+
+class FilterUtf16 : public testing::TestWithParam<std::tuple<TTextCase, TWayIn>> {};
+
+TEST_P(FilterUtf16, GivesTheUtf8Table) {
+    const auto& [C, Way] = GetParam();
+    const TRunResult R = RunFilter(Way, {}, C.Input);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_TRUE(R.Out == Joined(ConvertTable(C.Utf8, TTableOptions()))) << R.Out.substr(0, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterUtf16,
+                         testing::Combine(testing::ValuesIn(Utf16Cases()),
+                                          testing::Values(wiNamedFile, wiRedirectedFile, wiPipe)),
+                         CaseName);
+
+// Standard input from a file that a script has partly read: the filter
+// reads from where it stands and leaves it at the end, as a reader would.
+TEST(Filter, StandardInputFromAPartlyReadFile) {
+    const TRunResult R = RunProgram(
+        "/bin/sh", {"-c", "dd bs=1 count=6 of=/dev/null 2>/dev/null; \"$0\"; cat", Filter},
+        "skip\r\na\tb\n");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(ConvertTable("a\tb\n", TTableOptions())));
+}
+
+struct TWarningCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Err; // the whole of standard error
+};
+
+void PrintTo(const TWarningCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+std::string Rows(int Count) {
+    std::string Text;
+    for (int I = 0; I < Count; ++I)
+        Text += "r" + std::to_string(I) + "\tx\n";
+    return Text;
+}
+
+std::vector<TWarningCase> WarningCases() {
+    const std::string Han = "\xE4\xB8\xAD (U+4E2D)", Smile = "\xF0\x9F\x98\x80 (U+1F600)";
+    // One more distinct character than the report lists.
+    std::string Many, ManyListed;
+    for (char32_t C = 0x4E00; C <= 0x4E00 + TUntypeset::MaxListed; ++C) {
+        const std::string Named = NamedCharacter(C);
+        Many += Named.substr(0, 3) + "\t";
+        if (C < 0x4E00 + TUntypeset::MaxListed)
+            ManyListed += (ManyListed.empty() ? "" : ", ") + Named;
+    }
+    const std::string Lua = "; LuaLaTeX or XeLaTeX can";
+    return {
+        {"TypesetAsIs",
+         {},
+         "Ma\xC3\x9F"
+         "e \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC\n",
+         ""},
+        {"UntypesetOnceEachInOrder",
+         {},
+         "\xE4\xB8\xAD\t\xF0\x9F\x98\x80\n\xE4\xB8\xAD\xF0\x9F\x98\x80\n",
+         "quorvel-convert: pdflatex cannot typeset 2 characters as written: " + Han + ", " + Smile +
+             Lua + "\n"},
+        {"OneUntypeset",
+         {},
+         "a\t\xE4\xB8\xAD\n",
+         "quorvel-convert: pdflatex cannot typeset 1 character as written: " + Han + Lua + "\n"},
+        {"MoreThanListed",
+         {},
+         Many,
+         "quorvel-convert: pdflatex cannot typeset more than 32 characters as written: " +
+             ManyListed + ", ..." + Lua + "\n"},
+        {"BytesNotUtf8",
+         {},
+         "a\t\xFF\n",
+         "quorvel-convert: the input holds bytes that are not UTF-8\n"},
+        {"UntypesetAndNotUtf8",
+         {},
+         "\xE4\xB8\xAD\xFF\n",
+         "quorvel-convert: pdflatex cannot typeset 1 character as written: " + Han + Lua +
+             "; the input also holds bytes that are not UTF-8\n"},
+        {"UntypesetInHtml",
+         {"--from=html"},
+         "<table><tr><td>\xE4\xB8\xAD</td></tr></table>",
+         "quorvel-convert: pdflatex cannot typeset 1 character as written: " + Han + Lua + "\n"},
+        {"LongTableKeptTabular",
+         {"--long=no"},
+         Rows(42),
+         "quorvel-convert: the table (42 rows) is longer than a page; --long=auto breaks it "
+         "across pages\n"},
+        {"PageFullKeptTabular", {"--long=no"}, Rows(41), ""},
+        {"LongTableAsLongtable", {}, Rows(42), ""},
+    };
+}
+
+class FilterWarnings : public testing::TestWithParam<TWarningCase> {};
+
+// Said once on standard error after the whole table, which stands: exit 0.
+TEST_P(FilterWarnings, OnStandardErrorAfterTheTable) {
+    const TWarningCase& C = GetParam();
+    const TRunResult R = RunProgram(Filter, C.Args, C.Input);
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Err, C.Err);
+    EXPECT_NE(R.Out.find("\\end{"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterWarnings, testing::ValuesIn(WarningCases()),
+                         [](const testing::TestParamInfo<TWarningCase>& I) {
+                             return I.param.Name;
+                         });
+
+// A small file system mounted for a test's lifetime.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& Path) : Path(Path) {
+        Mounted = ::mkdir(Path.c_str(), 0700) == 0 &&
+                  ::mount("tmpfs", Path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TSmallDisk() {
+        if (Mounted)
+            ::umount2(Path.c_str(), MNT_DETACH);
+    }
+    bool Mounted = false;
+
+private:
+    std::string Path;
+};
+
+// A spool that cannot be written: the reason, exit 1 and no output.
+TEST(Filter, FullDiskWhileSpoolingFails) {
+    TTempDir Dir;
+    const TSmallDisk Disk(Dir.File("disk"));
+    if (!Disk.Mounted)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string Input = RaggedRows(MiB);
+    Dir.Write("cells16.txt", "\xFF\xFE" + Iconv(Input, "UTF-16LE"));
+    const struct {
+        std::string Command, Err;
+    } Runs[] = {
+        {"cat | TMPDIR=\"$0\" \"$1\"", "cannot spool standard input: No space left on device"},
+        {"TMPDIR=\"$0\" \"$1\" \"$2\"",
+         "cannot spool '" + Dir.File("cells16.txt") + "': No space left on device"},
+        {"cat | TMPDIR=\"$0\"/none \"$1\"", "cannot spool standard input in '" + Dir.File("disk") +
+                                                "/none': No such file or directory"},
+    };
+    for (const auto& Run : Runs) {
+        const TRunResult R = RunProgram(
+            "/bin/sh", {"-c", Run.Command, Dir.File("disk"), Filter, Dir.File("cells16.txt")},
+            Input);
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Err, "quorvel-convert: " + Run.Err + "\n");
+        EXPECT_EQ(R.Out, "");
+    }
 }
 
 TEST(Filter, BinaryInputPassesByteForByte) {
