@@ -67,6 +67,12 @@ TFormatChange ParseDeclarations(std::string_view Block) {
         } else if (Property == "text-decoration" || Property == "text-decoration-line") {
             if (Value.find("underline") != std::string::npos)
                 Change.Underline = true;
+        } else if (Property == "display") {
+            if (!Value.empty() && Value != "inherit")
+                Change.Hidden = Value == "none";
+        } else if (Property == "visibility") {
+            if (Value == "hidden" || Value == "collapse" || Value == "visible")
+                Change.Invisible = Value != "visible";
         } else if (Property == "font") {
             // The shorthand resets what it does not name.
             bool Bold = false, Italic = false;
@@ -83,6 +89,29 @@ TFormatChange ParseDeclarations(std::string_view Block) {
         }
     }
     return Change;
+}
+
+void TFormatChange::Then(const TFormatChange& Later) {
+    const auto Take = [](auto& Field, const auto& From) {
+        if (From)
+            Field = From;
+    };
+    Take(Bold, Later.Bold);
+    Take(Italic, Later.Italic);
+    Take(Underline, Later.Underline);
+    Take(Invisible, Later.Invisible);
+    Take(Hidden, Later.Hidden);
+}
+
+void TFormatChange::ApplyTo(TFormat& F) const {
+    if (Bold)
+        F.Bold = *Bold;
+    if (Italic)
+        F.Italic = *Italic;
+    if (Invisible)
+        F.Invisible = *Invisible;
+    // Decorations add up: an inner element cannot take its parent's away.
+    F.Underline = F.Underline || Underline.value_or(false);
 }
 
 void TStyleSheet::Parse(std::string_view Text) {
@@ -122,10 +151,11 @@ void TStyleSheet::Parse(std::string_view Text) {
     }
 }
 
-void TStyleSheet::ApplyTo(std::string_view Name, std::string_view Classes, TFormat& Format) const {
+void TStyleSheet::Cascade(std::string_view Name, std::string_view Classes,
+                          TFormatChange& Into) const {
     if (!ByTag.empty())
         if (const auto Found = ByTag.find(std::string(Name)); Found != ByTag.end())
-            Found->second.ApplyTo(Format);
+            Into.Then(Found->second);
     if (ByClass.empty())
         return;
     while (!Classes.empty()) {
@@ -139,7 +169,7 @@ void TStyleSheet::ApplyTo(std::string_view Name, std::string_view Classes, TForm
                 Found != ByClass.end())
                 for (const auto& [Tag, Change] : Found->second)
                     if (Tag.empty() || Tag == Name)
-                        Change.ApplyTo(Format);
+                        Into.Then(Change);
         Classes.remove_prefix(End);
     }
 }

@@ -1,8 +1,11 @@
 // The little of CSS that a spreadsheet's HTML uses for what we keep: bold,
-// italic and underline from declaration blocks (a style attribute, a rule of
-// a <style> block), and rules of simple selectors only ("td", ".x65",
-// "td.x65"). A sheet collects rules in the order it is given them; what it
-// says of an element is applied to the format inherited from its parent.
+// italic, underline and whether an element is shown at all, from
+// declaration blocks (a style
+// attribute, a rule of a <style> block), and rules of simple selectors only
+// ("td", ".x65", "td.x65"). A sheet collects rules in the order it is given
+// them. What all of them say of one element, from the browser's defaults to
+// its style attribute, is combined first, the later winning, and then
+// applied to the format inherited from its parent.
 #pragma once
 
 #include <optional>
@@ -18,32 +21,23 @@ inline bool IsAsciiSpace(char C) {
 }
 std::string_view TrimAsciiSpace(std::string_view S);
 
+// What an element's text takes from it and from the elements around it.
 struct TFormat {
     bool Bold = false, Italic = false, Underline = false;
+    bool Invisible = false; // visibility: hidden, which a child may undo
 };
 
-// What one CSS declaration block says of the three properties we keep.
+// What declaration blocks say of the properties we keep.
 struct TFormatChange {
-    std::optional<bool> Bold, Italic, Underline;
-    bool Empty() const { return !Bold && !Italic && !Underline; }
+    std::optional<bool> Bold, Italic, Underline, Invisible;
+    // display: none. Not inherited, and no child can undo it: the caller
+    // hides the element with all it holds.
+    std::optional<bool> Hidden;
+
+    bool Empty() const { return !Bold && !Italic && !Underline && !Invisible && !Hidden; }
     // What Later says wins.
-    void Then(const TFormatChange& Later) {
-        if (Later.Bold)
-            Bold = Later.Bold;
-        if (Later.Italic)
-            Italic = Later.Italic;
-        if (Later.Underline)
-            Underline = Later.Underline;
-    }
-    void ApplyTo(TFormat& F) const {
-        if (Bold)
-            F.Bold = *Bold;
-        if (Italic)
-            F.Italic = *Italic;
-        // Decorations add up: an inner element cannot take its parent's away.
-        if (Underline)
-            F.Underline = F.Underline || *Underline;
-    }
+    void Then(const TFormatChange& Later);
+    void ApplyTo(TFormat& F) const;
 };
 
 // "font-weight: bold; font-style: italic" and the like.
@@ -54,8 +48,9 @@ public:
     // Adds the rules of one style sheet's text; comments and at-rules are
     // skipped, as are selectors beyond the simple ones.
     void Parse(std::string_view Text);
-    // The rules for an element of tag Name with the class attribute Classes.
-    void ApplyTo(std::string_view Name, std::string_view Classes, TFormat& Format) const;
+    // Adds to Into, in turn, the rules for an element of tag Name with the
+    // class attribute Classes.
+    void Cascade(std::string_view Name, std::string_view Classes, TFormatChange& Into) const;
 
 private:
     void AddRule(std::string_view Selector, const TFormatChange& Change);

@@ -90,6 +90,7 @@ struct TAttributes {
     const char* Style = nullptr;
     const char* ColumnSpan = nullptr;
     const char* RowSpan = nullptr;
+    bool Hidden = false;
 };
 
 TAttributes AttributesOf(const xmlChar** List) {
@@ -104,6 +105,10 @@ TAttributes AttributesOf(const xmlChar** List) {
             else if (std::strcmp(Name, "colspan") == 0)
                 Found.ColumnSpan = Value;
             break;
+        case 'h':
+            if (std::strcmp(Name, "hidden") == 0)
+                Found.Hidden = true;
+            break;
         case 'r':
             if (std::strcmp(Name, "rowspan") == 0)
                 Found.RowSpan = Value;
@@ -117,6 +122,28 @@ TAttributes AttributesOf(const xmlChar** List) {
         }
     }
     return Found;
+}
+
+// What the browser's own style sheet and the presentational attributes say
+// of an element, before the document's rules.
+TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes) {
+    TFormatChange Change;
+    switch (Kind) {
+    case TKind::Bold:
+        Change.Bold = true;
+        break;
+    case TKind::Italic:
+        Change.Italic = true;
+        break;
+    case TKind::Underline:
+        Change.Underline = true;
+        break;
+    default:
+        break;
+    }
+    if (Attributes.Hidden)
+        Change.Hidden = true;
+    return Change;
 }
 
 // The elements open, innermost last, each with the format its text takes.
@@ -231,15 +258,21 @@ struct TReader {
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
-        if (Kind == TKind::Bold)
-            E.Format.Bold = true;
-        else if (Kind == TKind::Italic)
-            E.Format.Italic = true;
-        else if (Kind == TKind::Underline)
-            E.Format.Underline = true;
-        Styles.ApplyTo(Name, Attributes.Class ? Attributes.Class : "", E.Format);
+        TFormatChange Change = DefaultsOf(Kind, Attributes);
+        Styles.Cascade(Name, Attributes.Class ? Attributes.Class : "", Change);
         if (Attributes.Style)
-            ParseDeclarations(Attributes.Style).ApplyTo(E.Format);
+            Change.Then(ParseDeclarations(Attributes.Style));
+        if (Change.Hidden.value_or(false)) {
+            // Hidden as a <script> is, whatever it holds; an element without
+            // an end tag holds nothing.
+            if (!Tag.Void) {
+                E.Kind = TKind::Hidden;
+                Hidden.Enter(E.Kind);
+                Open.Elements.push_back(E);
+            }
+            return;
+        }
+        Change.ApplyTo(E.Format);
 
         switch (Kind) {
         case TKind::Table:
@@ -266,7 +299,8 @@ struct TReader {
                 Model.SoftBreak();
             break;
         case TKind::Shown:
-            Content.Shown();
+            if (!E.Format.Invisible)
+                Content.Shown();
             break;
         default:
             break;
@@ -323,6 +357,8 @@ struct TReader {
             Hidden.Text(Text);
             return;
         }
+        if (Open.Format().Invisible)
+            return;
         if (Content.InTable())
             Model.Text(Text, Open.Format());
         Content.Text(Text);

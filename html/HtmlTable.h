@@ -4,10 +4,15 @@
 // parser, which hands over elements and text as it meets them; the grid
 // follows the HTML standard's table model.
 //
+// The grid holds what a browser shows, and only that: what the document's
+// CSS hides (display: none; so LibreOffice's notes, which its own rule
+// hides) gives no text, a hidden row is no row, and <script>, <style> and
+// <template> are never shown.
+//
 // Only a document whose visible content is exactly one table gives a grid:
-// comments, <head>, <style>, <script>, <title>, white space and wrapper
-// elements around the table do not count. Class rules of <style> blocks
-// apply to the elements after them, as spreadsheets put them first.
+// comments, <head>, <style>, <script>, <title>, hidden elements, white space
+// and wrapper elements around the table do not count. Class rules of <style>
+// blocks apply to the elements after them, as spreadsheets put them first.
 #pragma once
 
 #include "conversion/Grid.h"

@@ -1,8 +1,8 @@
 // The clipboard's HTML into a tabular: fixtures captured from real
-// spreadsheets (and two hand-written forms) byte for byte through the
+// spreadsheets (and three hand-written forms) byte for byte through the
 // library and the filter and typeset by pdflatex; the table model, cell
-// text and formatting rules as named cases; documents that hold no single
-// table; and hostile input.
+// text and formatting rules as named cases; what a browser shows and what
+// it hides; documents that hold no single table; and hostile input.
 #include "ConversionCases.h"
 #include "Latex.h"
 #include "ProcessRunner.h"
@@ -52,6 +52,9 @@ const TFixtureCase FixtureCases[] = {
     {"HandwrittenClassRules", "handwritten-class-rules.html", "handwritten-class-rules.tex",
      AllRulesCaption(), AllRulesCaptionArgs},
     {"HandwrittenInlineStyle", "handwritten-inline-style.html", "handwritten-inline-style.tex",
+     AllRulesCaption(), AllRulesCaptionArgs},
+    // A row hidden by its style, a column by a class rule on each of its cells.
+    {"HandwrittenHiddenRows", "handwritten-hidden-rows.html", "handwritten-hidden-rows.tex",
      AllRulesCaption(), AllRulesCaptionArgs},
 };
 
@@ -208,6 +211,7 @@ const TNoTableCase NoTableCases[] = {
     {"TableInACell", "<table><tr><td><table><tr><td>a</table></table>",
      "its table holds another table"},
     {"NoRows", "<table></table>", "its table has no cells"},
+    {"TableHidden", "<table style='display:none'><tr><td>a</table>", "it holds no table"},
     {"Oversized", "<table><tr><td colspan=1000 rowspan=65534></table>",
      "its table has more than 16777216 cells"},
 };
@@ -288,6 +292,140 @@ TEST_P(StyleCase, LibraryAndFilterApplyTheRules) {
 INSTANTIATE_TEST_SUITE_P(Html, StyleCase, testing::ValuesIn(StyleCases),
                          [](const testing::TestParamInfo<TStyleCase>& I) { return I.param.Name; });
 
+std::string Table(const std::string& Rows) {
+    return "<table>" + Rows + "</table>";
+}
+
+// The lines of the document's table, or the reason why there is none.
+TLines Converted(const std::string& Html, const TTableOptions& Options) {
+    TGrid Grid;
+    std::string Why;
+    return ReadHtmlTable(Html, Grid, Why) ? ConvertGrid(Grid, Options) : TLines{Why};
+}
+
+struct TReaderCase {
+    const char* Name;
+    std::string Html;
+    TTableOptions Options;
+    TArgs Args; // the same options for the filter
+    TLines Lines;
+};
+
+void PrintTo(const TReaderCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// What a browser shows of each document, worked out from the HTML
+// standard's rendering section (its default style sheet for [hidden]) and
+// CSS's cascade.
+const TReaderCase ReaderCases[] = {
+    // Hidden content gives no text, and a hidden cell is no cell.
+    {"HiddenByInlineStyle",
+     Table("<tr><td>a<span style='display:none'>x</span>b<td style='display: none'>y<td>c"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}", "  ab & c\\\\", "\\end{tabular}"}},
+    {"HiddenByElementRule",
+     "<style>span { display: none }</style>" + Table("<tr><td>a<span>x</span>b"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  ab\\\\", "\\end{tabular}"}},
+    {"HiddenByClassRule",
+     "<style>.h{display:none}</style>" + Table("<tr><td>a<b class='x h'>x</b>b"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  ab\\\\", "\\end{tabular}"}},
+    {"HiddenAttribute",
+     Table("<tr><td>a<span hidden>x</span>b"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  ab\\\\", "\\end{tabular}"}},
+    // An element without an end tag hides only itself.
+    {"HiddenEmptyElementsHideNoMore",
+     Table("<col style='display:none'><tr><td>a<br hidden>b<td>c"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}", "  ab & c\\\\", "\\end{tabular}"}},
+    // As LibreOffice 7.4 writes a cell with a note, rules and all.
+    {"LibreOfficeNote",
+     "<style>a.comment-indicator:hover + comment { background:#ffd; display:block; }\n"
+     "a.comment-indicator { background:red; display:inline-block; }\n"
+     "comment { display:none; }</style>" +
+         Table("<tr><td align='right'><a class='comment-indicator'></a>\n"
+               "<comment>gesch\xC3\xA4tzt</comment>\n17</td>"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  17\\\\", "\\end{tabular}"}},
+    // A browser shows <comment> as any unknown element: only the rule hides it.
+    {"NoteWithoutTheRuleShown",
+     Table("<tr><td><comment>Notiz</comment>\n17"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  Notiz 17\\\\", "\\end{tabular}"}},
+    {"LaterRuleShowsAgain",
+     "<style>comment { display:none } .shown { display:inline }</style>" +
+         Table("<tr><td><comment class=shown>Notiz</comment> 17"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  Notiz 17\\\\", "\\end{tabular}"}},
+    {"ScriptStyleTemplateInACell",
+     Table("<tr><td>a<script>x</script><style>y</style><template>z</template>b"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  ab\\\\", "\\end{tabular}"}},
+    {"HiddenWinsOverShownInside",
+     "<style>.s{display:inline}</style>" +
+         Table("<tr><td>a<span style='display:none'>x<b class=s>y</b></span>b"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  ab\\\\", "\\end{tabular}"}},
+    // Unlike display, visibility inherits and a child may undo it; the
+    // cell stays.
+    {"InvisibleTextKeepsItsCell",
+     Table("<tr><td><span style='visibility:hidden'>x<b style='visibility:visible'>y</b></span>z"
+           "<td style='visibility:hidden'>w<td>v"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{ccc}", "  \\textbf{y}z &  & v\\\\", "\\end{tabular}"}},
+    {"HiddenRowsAreNoRows",
+     "<style>.h{display:none}</style>" +
+         Table("<tr><td>1<td>2<tr class=h><td>x<td>y<tr style='display:none'><td>z<tr><td>3<td>4"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}", "  1 & 2\\\\", "  3 & 4\\\\", "\\end{tabular}"}},
+    {"HiddenBesideTheTable",
+     "<div style='display:none'>Text</div><p hidden>mehr <img src=x></p>" + Table("<tr><td>a"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "\\end{tabular}"}},
+};
+
+class ReaderCase : public testing::TestWithParam<TReaderCase> {};
+
+TEST_P(ReaderCase, LibraryAndFilterShowWhatABrowserShows) {
+    const TReaderCase& C = GetParam();
+    EXPECT_EQ(Converted(C.Html, C.Options), C.Lines);
+
+    TArgs Args = C.Args;
+    Args.push_back("--from=html");
+    const TRunResult R = RunProgram(Filter, Args, C.Html);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(C.Lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, ReaderCase, testing::ValuesIn(ReaderCases),
+                         [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
+
+// Every case's table in one document typesets.
+TEST(Html, ReaderCasesTypeset) {
+    TLines Lines;
+    for (const TReaderCase& C : ReaderCases)
+        for (const std::string& L : Converted(C.Html, C.Options))
+            Lines.push_back(L);
+    const TTypesetResult T = Typeset(Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
 // Hostile input gets a table or a reason, never a crash and never memory
 // beyond a bound.
 TEST(Html, HostileInputIsBounded) {
@@ -323,7 +461,8 @@ TEST(Html, FiftyMegabyteTable) {
     EXPECT_EQ(Grid.Width, 3u);
     EXPECT_EQ(Grid.Height, (Html.size() - 15) / Row.size());
     std::size_t Lines = 0;
-    ConvertGrid(Grid, Plain(), [&Lines](std::string_view) { ++Lines; });
+    ConvertGrid(Grid, With(Plain(), [](TTableOptions& O) { O.LongTable = ltNo; }),
+                [&Lines](std::string_view) { ++Lines; });
     EXPECT_EQ(Lines, Grid.Height + 2);
 }
 

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     O.TableAlignment = aiLeft;
     O.HeaderRule = O.InnerColumnRules = false;
     O.Escape = emText;
+    O.LongTable = ltNo;
     std::size_t Lines = 0;
     ConvertGrid(Grid, O, [&](std::string_view Line) {
         if (Lines > 0 && Lines <= Grid.Height)
