@@ -1,7 +1,8 @@
 // A table as a spreadsheet shows it: cells that span columns and rows, hold
-// several lines, and carry bold, italic and underlined runs of text. The
-// HTML reader builds it; ConvertGrid writes it as a tabular under the same
-// options as copied text, one line a row, through the sink.
+// several lines, and carry bold, italic, underlined, struck-through, raised
+// and lowered runs of text; header cells with their own alignment; a
+// caption. The HTML reader builds it; ConvertGrid writes it as a tabular
+// under the same options as copied text, one line a row, through the sink.
 //
 // Cells and their runs lie in two flat arrays, so that a table of a million
 // cells costs no allocation a cell.
@@ -20,7 +21,14 @@ struct TRun {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
+    bool Strike = false; // needs ulem's \sout
+    bool Superscript = false;
+    bool Subscript = false;
 };
+
+// A cell's alignment as the document gives it; caColumn where it gives
+// none, and the column's letter applies.
+enum TCellAlignment : std::uint8_t { caColumn, caLeft, caCenter, caRight };
 
 // 32 bits a field: a grid's slots and a cell's runs are far fewer.
 struct TGridCell {
@@ -29,6 +37,8 @@ struct TGridCell {
     std::uint32_t RowSpan = 1;
     std::uint32_t FirstRun = 0, Runs = 0; // in TGrid::Runs
     std::uint32_t Lines = 0;              // lines may be empty, and hold no run
+    TCellAlignment Alignment = caColumn;
+    bool Header = false; // a <th>, whose own alignment is written; a <td> follows its column
 };
 
 struct TGrid {
@@ -36,8 +46,10 @@ struct TGrid {
     // By row, then by column; spans stay inside Width and Height.
     std::vector<TGridCell> Cells;
     std::vector<TRun> Runs;
+    std::string Caption; // as shown: not yet escaped; empty where there is none
 };
 
+// The grid's caption stands in where Options enable a caption without text.
 TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
                               const TLineSink& Sink);
 std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options);

@@ -15,9 +15,28 @@ std::string_view LetterOf(const TTableOptions& Options) {
     return Letter.empty() ? "c" : Letter;
 }
 
+std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options) {
+    switch (Alignment) {
+    case caLeft:
+        return "l";
+    case caCenter:
+        return "c";
+    case caRight:
+        return "r";
+    default:
+        return LetterOf(Options);
+    }
+}
+
 void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
-    const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "", Run.Italic ? "\\textit{" : "",
-                                         Run.Underline ? "\\underline{" : ""};
+    // The kernel's wrappers outside, ulem's innermost, so that \sout sees
+    // only text: it takes its argument apart word by word.
+    const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "",
+                                         Run.Italic ? "\\textit{" : "",
+                                         Run.Superscript ? "\\textsuperscript{" : "",
+                                         Run.Subscript ? "\\textsubscript{" : "",
+                                         Run.Underline ? "\\underline{" : "",
+                                         Run.Strike ? "\\sout{" : ""};
     std::size_t Open = 0;
     for (const std::string_view W : Wrappers)
         if (!W.empty()) {
@@ -29,7 +48,7 @@ void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
         Out.Append("}");
 }
 
-void AppendCellText(const TGrid& Grid, const TGridCell& Cell, const TTableOptions& Options,
+void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view Letter,
                     TCellEscaper& Escaper, TLineBuffer& Out) {
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
     const TRun* const End = First + Cell.Runs;
@@ -39,7 +58,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, const TTableOption
         return;
     }
     Out.Append("\\begin{tabular}[c]{@{}");
-    Out.Append(LetterOf(Options));
+    Out.Append(Letter);
     Out.Append("@{}}");
     std::uint32_t Line = 0;
     for (const TRun* Run = First; Run != End; ++Run) {
@@ -52,28 +71,32 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, const TTableOption
     Out.Append("\\end{tabular}");
 }
 
-// "\multicolumn{n}{spec}{": the bars of the columns it merges, as the
-// column line would draw them at its two ends.
-void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, const TTableOptions& Options,
-               TLineBuffer& Out) {
+// "\multicolumn{n}{spec}{", for a merge or a cell of its own alignment:
+// the bars as the column line would draw them at its two ends.
+void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, std::string_view Letter,
+               const TTableOptions& Options, TLineBuffer& Out) {
     Out.Append("\\multicolumn{");
     Out.Append(std::to_string(Span));
     Out.Append("}{");
     if (First == 0 && Options.LeftRule)
         Out.Append("|");
-    Out.Append(LetterOf(Options));
+    Out.Append(Letter);
     const bool Last = First + Span == Width;
     if ((Last && Options.RightRule) || (!Last && Options.InnerColumnRules))
         Out.Append("|");
     Out.Append("}{");
 }
 
-} // namespace
+unsigned PackagesOf(const TGrid& Grid) {
+    const bool Struck =
+        std::any_of(Grid.Runs.begin(), Grid.Runs.end(), [](const TRun& R) { return R.Strike; });
+    return Struck ? pkUlem : 0u;
+}
 
-TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
-                              const TLineSink& Sink) {
+TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
+                            const TLineSink& Sink) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
-    const TTableShape Shape{Width, Grid.Height, 0};
+    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid)};
     EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
@@ -96,10 +119,14 @@ TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
             if (Here && Cells[Next].Column == X) {
                 const TGridCell& Cell = Cells[Next++];
                 const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
-                if (Span > 1)
-                    OpenMerge(X, Span, Width, Options, Line);
-                AppendCellText(Grid, Cell, Options, Escaper, Line);
-                if (Span > 1)
+                const TCellAlignment Alignment = Cell.Header ? Cell.Alignment : caColumn;
+                const std::string_view Letter = LetterOf(Alignment, Options);
+                const bool Own = Span > 1 || (Alignment != caColumn &&
+                                              Letter != AlignmentLetter(Options.ColumnAlignment));
+                if (Own)
+                    OpenMerge(X, Span, Width, Letter, Options, Line);
+                AppendCellText(Grid, Cell, Letter, Escaper, Line);
+                if (Own)
                     Line.Append("}");
                 for (std::size_t C = X; C < X + Span; ++C) {
                     CoveredUntil[C] = Y + std::max<std::size_t>(Cell.RowSpan, 1);
@@ -118,7 +145,7 @@ TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
                 End = std::max(End, X + 1);
             }
             if (End - X > 1) {
-                OpenMerge(X, End - X, Width, Options, Line);
+                OpenMerge(X, End - X, Width, LetterOf(Options), Options, Line);
                 Line.Append("}");
             }
             X = End;
@@ -151,6 +178,17 @@ TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
     }
     EmitClosing(Options, Shape, Sink);
     return {Grid.Height, Width, IsLongTable(Options, Grid.Height), Escaper.Untypeset()};
+}
+
+} // namespace
+
+TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
+                              const TLineSink& Sink) {
+    if (!Options.CaptionEnabled || !Options.CaptionText.empty() || Grid.Caption.empty())
+        return WriteGrid(Grid, Options, Sink);
+    TTableOptions WithCaption = Options;
+    WithCaption.CaptionText = Grid.Caption;
+    return WriteGrid(Grid, WithCaption, Sink);
 }
 
 std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options) {

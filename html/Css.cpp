@@ -39,6 +39,22 @@ bool IsSlanted(std::string_view Value) {
     return Value == "italic" || Value.rfind("oblique", 0) == 0;
 }
 
+// text-align's keywords, left to right. The initial value, "start", is no
+// alignment of the document's own: browsers copy it onto tables, and a
+// <th> below it is still centred. Nothing for "inherit" and what we do not
+// know, which leave the inherited alignment.
+std::optional<TCellAlignment> AlignmentOf(std::string_view Value) {
+    if (Value == "start" || Value == "initial")
+        return caColumn;
+    if (Value == "left" || Value == "justify" || Value == "-webkit-left" || Value == "-moz-left")
+        return caLeft;
+    if (Value == "center" || Value == "-webkit-center" || Value == "-moz-center")
+        return caCenter;
+    if (Value == "right" || Value == "end" || Value == "-webkit-right" || Value == "-moz-right")
+        return caRight;
+    return std::nullopt;
+}
+
 bool IsNameChar(char C) {
     return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-' ||
            C == '_';
@@ -65,8 +81,18 @@ TFormatChange ParseDeclarations(std::string_view Block) {
         } else if (Property == "font-style") {
             Change.Italic = IsSlanted(Value);
         } else if (Property == "text-decoration" || Property == "text-decoration-line") {
-            if (Value.find("underline") != std::string::npos)
-                Change.Underline = true;
+            // Either sets every line: what it does not name, this element
+            // does not draw.
+            if (Value != "inherit") {
+                Change.Underline = Value.find("underline") != std::string::npos;
+                Change.Strike = Value.find("line-through") != std::string::npos;
+            }
+        } else if (Property == "vertical-align") {
+            if (Value != "inherit")
+                Change.Vertical = Value == "super" ? vaSuper : Value == "sub" ? vaSub : vaOther;
+        } else if (Property == "text-align") {
+            if (const std::optional<TCellAlignment> Alignment = AlignmentOf(Value))
+                Change.Alignment = Alignment;
         } else if (Property == "display") {
             if (!Value.empty() && Value != "inherit")
                 Change.Hidden = Value == "none";
@@ -99,7 +125,10 @@ void TFormatChange::Then(const TFormatChange& Later) {
     Take(Bold, Later.Bold);
     Take(Italic, Later.Italic);
     Take(Underline, Later.Underline);
+    Take(Strike, Later.Strike);
     Take(Invisible, Later.Invisible);
+    Take(Vertical, Later.Vertical);
+    Take(Alignment, Later.Alignment);
     Take(Hidden, Later.Hidden);
 }
 
@@ -110,8 +139,14 @@ void TFormatChange::ApplyTo(TFormat& F) const {
         F.Italic = *Italic;
     if (Invisible)
         F.Invisible = *Invisible;
-    // Decorations add up: an inner element cannot take its parent's away.
+    if (Alignment)
+        F.Alignment = *Alignment;
+    // Decorations and raising add up: an inner element cannot take its
+    // parent's away.
     F.Underline = F.Underline || Underline.value_or(false);
+    F.Strike = F.Strike || Strike.value_or(false);
+    F.Superscript = F.Superscript || Vertical == vaSuper;
+    F.Subscript = F.Subscript || Vertical == vaSub;
 }
 
 void TStyleSheet::Parse(std::string_view Text) {

@@ -1,6 +1,6 @@
 // The little of CSS that a spreadsheet's HTML uses for what we keep: bold,
-// italic, underline and whether an element is shown at all, from
-// declaration blocks (a style
+// italic, underline, line-through, raised and lowered text, alignment and
+// whether an element is shown at all, from declaration blocks (a style
 // attribute, a rule of a <style> block), and rules of simple selectors only
 // ("td", ".x65", "td.x65"). A sheet collects rules in the order it is given
 // them. What all of them say of one element, from the browser's defaults to
@@ -8,6 +8,9 @@
 // applied to the format inherited from its parent.
 #pragma once
 
+#include "conversion/Grid.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,18 +26,27 @@ std::string_view TrimAsciiSpace(std::string_view S);
 
 // What an element's text takes from it and from the elements around it.
 struct TFormat {
-    bool Bold = false, Italic = false, Underline = false;
+    bool Bold = false, Italic = false, Underline = false, Strike = false;
+    bool Superscript = false, Subscript = false;
     bool Invisible = false; // visibility: hidden, which a child may undo
+    TCellAlignment Alignment = caColumn;
 };
+
+enum TVerticalAlign : std::uint8_t { vaOther, vaSuper, vaSub };
 
 // What declaration blocks say of the properties we keep.
 struct TFormatChange {
-    std::optional<bool> Bold, Italic, Underline, Invisible;
+    std::optional<bool> Bold, Italic, Underline, Strike, Invisible;
+    std::optional<TVerticalAlign> Vertical;
+    std::optional<TCellAlignment> Alignment;
     // display: none. Not inherited, and no child can undo it: the caller
     // hides the element with all it holds.
     std::optional<bool> Hidden;
 
-    bool Empty() const { return !Bold && !Italic && !Underline && !Invisible && !Hidden; }
+    bool Empty() const {
+        return !Bold && !Italic && !Underline && !Strike && !Invisible && !Vertical && !Alignment &&
+               !Hidden;
+    }
     // What Later says wins.
     void Then(const TFormatChange& Later);
     void ApplyTo(TFormat& F) const;

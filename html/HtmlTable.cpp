@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@ enum class TKind {
     Group, // thead, tbody, tfoot
     Row,
     Cell,
+    HeaderCell,
+    Caption,
     Break,
     Block,  // ends a line inside a cell
     Hidden, // nothing inside is shown
@@ -32,6 +35,9 @@ enum class TKind {
     Bold,
     Italic,
     Underline,
+    Strike,
+    Superscript,
+    Subscript,
 };
 
 // An element's kind, and whether it has no end tag and so holds nothing.
@@ -45,7 +51,7 @@ TTag TagOf(std::string_view Name) {
         {"table", {TKind::Table, false}},      {"thead", {TKind::Group, false}},
         {"tbody", {TKind::Group, false}},      {"tfoot", {TKind::Group, false}},
         {"tr", {TKind::Row, false}},           {"td", {TKind::Cell, false}},
-        {"th", {TKind::Cell, false}},          {"br", {TKind::Break, true}},
+        {"th", {TKind::HeaderCell, false}},    {"br", {TKind::Break, true}},
         {"p", {TKind::Block, false}},          {"div", {TKind::Block, false}},
         {"li", {TKind::Block, false}},         {"ul", {TKind::Block, false}},
         {"ol", {TKind::Block, false}},         {"dl", {TKind::Block, false}},
@@ -74,7 +80,10 @@ TTag TagOf(std::string_view Name) {
         {"source", {TKind::Other, true}},      {"track", {TKind::Other, true}},
         {"b", {TKind::Bold, false}},           {"strong", {TKind::Bold, false}},
         {"i", {TKind::Italic, false}},         {"em", {TKind::Italic, false}},
-        {"u", {TKind::Underline, false}},
+        {"u", {TKind::Underline, false}},      {"ins", {TKind::Underline, false}},
+        {"s", {TKind::Strike, false}},         {"strike", {TKind::Strike, false}},
+        {"del", {TKind::Strike, false}},       {"sup", {TKind::Superscript, false}},
+        {"sub", {TKind::Subscript, false}},    {"caption", {TKind::Caption, false}},
     };
     const auto Found = Tags.find(Name);
     return Found == Tags.end() ? TTag() : Found->second;
@@ -84,12 +93,18 @@ bool IsHidden(TKind Kind) {
     return Kind == TKind::Hidden || Kind == TKind::Style;
 }
 
+bool IsTablePart(TKind Kind) {
+    return Kind == TKind::Table || Kind == TKind::Group || Kind == TKind::Row ||
+           Kind == TKind::Cell || Kind == TKind::HeaderCell;
+}
+
 // The attributes that we read of an element.
 struct TAttributes {
     const char* Class = nullptr;
     const char* Style = nullptr;
     const char* ColumnSpan = nullptr;
     const char* RowSpan = nullptr;
+    const char* Align = nullptr;
     bool Hidden = false;
 };
 
@@ -99,6 +114,10 @@ TAttributes AttributesOf(const xmlChar** List) {
         const char* Name = reinterpret_cast<const char*>(A[0]);
         const char* Value = A[1] ? reinterpret_cast<const char*>(A[1]) : "";
         switch (Name[0]) {
+        case 'a':
+            if (std::strcmp(Name, "align") == 0)
+                Found.Align = Value;
+            break;
         case 'c':
             if (std::strcmp(Name, "class") == 0)
                 Found.Class = Value;
@@ -124,9 +143,22 @@ TAttributes AttributesOf(const xmlChar** List) {
     return Found;
 }
 
+// The align attribute of a table's parts, which a browser reads as a
+// text-align below the author's rules.
+std::optional<TCellAlignment> AlignAttribute(const char* Value) {
+    if (strcasecmp(Value, "left") == 0 || strcasecmp(Value, "justify") == 0)
+        return caLeft;
+    if (strcasecmp(Value, "center") == 0 || strcasecmp(Value, "middle") == 0)
+        return caCenter;
+    if (strcasecmp(Value, "right") == 0)
+        return caRight;
+    return std::nullopt;
+}
+
 // What the browser's own style sheet and the presentational attributes say
-// of an element, before the document's rules.
-TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes) {
+// of an element, before the document's rules. Parent is the format it
+// inherits.
+TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TFormat& Parent) {
     TFormatChange Change;
     switch (Kind) {
     case TKind::Bold:
@@ -138,11 +170,29 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes) {
     case TKind::Underline:
         Change.Underline = true;
         break;
+    case TKind::Strike:
+        Change.Strike = true;
+        break;
+    case TKind::Superscript:
+        Change.Vertical = vaSuper;
+        break;
+    case TKind::Subscript:
+        Change.Vertical = vaSub;
+        break;
+    case TKind::HeaderCell:
+        Change.Bold = true;
+        // Centred only where its row leaves the alignment as it starts.
+        if (Parent.Alignment == caColumn)
+            Change.Alignment = caCenter;
+        break;
     default:
         break;
     }
     if (Attributes.Hidden)
         Change.Hidden = true;
+    if (Attributes.Align && IsTablePart(Kind) && Kind != TKind::Table)
+        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
+            Change.Alignment = Alignment;
     return Change;
 }
 
@@ -258,7 +308,7 @@ struct TReader {
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
-        TFormatChange Change = DefaultsOf(Kind, Attributes);
+        TFormatChange Change = DefaultsOf(Kind, Attributes, E.Format);
         Styles.Cascade(Name, Attributes.Class ? Attributes.Class : "", Change);
         if (Attributes.Style)
             Change.Then(ParseDeclarations(Attributes.Style));
@@ -272,6 +322,8 @@ struct TReader {
             }
             return;
         }
+        if (IsTablePart(Kind))
+            Change.Vertical.reset(); // a cell's vertical-align places its content, not raises it
         Change.ApplyTo(E.Format);
 
         switch (Kind) {
@@ -287,8 +339,14 @@ struct TReader {
                 Model.StartRow();
             break;
         case TKind::Cell:
+        case TKind::HeaderCell:
             if (Content.InTable())
-                Model.StartCell(Attributes.ColumnSpan, Attributes.RowSpan);
+                Model.StartCell(Attributes.ColumnSpan, Attributes.RowSpan,
+                                Kind == TKind::HeaderCell, E.Format.Alignment);
+            break;
+        case TKind::Caption:
+            if (Content.InTable())
+                Model.StartCaption();
             break;
         case TKind::Break:
             if (Content.InTable())
@@ -340,8 +398,13 @@ struct TReader {
                 Model.EndRow();
             break;
         case TKind::Cell:
+        case TKind::HeaderCell:
             if (Content.InTable())
                 Model.EndCell();
+            break;
+        case TKind::Caption:
+            if (Content.InTable())
+                Model.EndCaption();
             break;
         case TKind::Block:
             if (Content.InTable())

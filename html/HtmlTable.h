@@ -1,13 +1,15 @@
 // Reads the HTML flavour that spreadsheets put on the clipboard into a grid
-// (conversion/Grid.h): merged cells, bold, italic and underlined text, line
-// breaks. The HTML goes in as UTF-8 bytes, whole, through libxml2's HTML
-// parser, which hands over elements and text as it meets them; the grid
-// follows the HTML standard's table model.
+// (conversion/Grid.h): merged cells, bold, italic, underlined, struck-through,
+// raised and lowered text, line breaks, header cells and the caption. The
+// HTML goes in as UTF-8 bytes, whole, through libxml2's HTML parser, which
+// hands over elements and text as it meets them; the grid follows the HTML
+// standard's table model.
 //
 // The grid holds what a browser shows, and only that: what the document's
 // CSS hides (display: none; so LibreOffice's notes, which its own rule
 // hides) gives no text, a hidden row is no row, and <script>, <style> and
-// <template> are never shown.
+// <template> are never shown. A <th> is bold and centred, as the browser's
+// own style sheet has it, unless the document's rules say otherwise.
 //
 // Only a document whose visible content is exactly one table gives a grid:
 // comments, <head>, <style>, <script>, <title>, hidden elements, white space

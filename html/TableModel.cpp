@@ -81,9 +81,14 @@ void TCellText::Text(std::string_view T, const TFormat& Format) {
 
 // The last run of the line where it has Format, otherwise a new one.
 TRun& TCellText::RunOf(const TFormat& Format) {
-    if (LineEmpty || Runs->back().Bold != Format.Bold || Runs->back().Italic != Format.Italic ||
-        Runs->back().Underline != Format.Underline)
-        Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline});
+    const auto Same = [&Format](const TRun& R) {
+        return R.Bold == Format.Bold && R.Italic == Format.Italic &&
+               R.Underline == Format.Underline && R.Strike == Format.Strike &&
+               R.Superscript == Format.Superscript && R.Subscript == Format.Subscript;
+    };
+    if (LineEmpty || !Same(Runs->back()))
+        Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline, Format.Strike,
+                         Format.Superscript, Format.Subscript});
     return Runs->back();
 }
 
@@ -142,6 +147,7 @@ void TTableModel::Grow() {
 }
 
 void TTableModel::StartGroup() {
+    InCaption = false; // a group ends the caption, as does a row or cell, which opens one
     if (Refused)
         return;
     EndGroup();
@@ -181,7 +187,8 @@ void TTableModel::EndRow() {
     ++Y;
 }
 
-void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText) {
+void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText, bool Header,
+                            TCellAlignment Alignment) {
     if (!InRow)
         StartRow();
     if (Refused)
@@ -211,6 +218,8 @@ void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText)
     New.Column = static_cast<std::uint32_t>(X);
     New.ColumnSpan = static_cast<std::uint32_t>(ColumnSpan);
     New.RowSpan = static_cast<std::uint32_t>(RowSpan);
+    New.Alignment = Alignment;
+    New.Header = Header;
     Built.Cells.push_back(New);
     X += ColumnSpan;
     InCell = true;
@@ -224,17 +233,48 @@ void TTableModel::EndCell() {
     Cell.Finish(Built.Cells.back());
 }
 
+void TTableModel::StartCaption() {
+    EndGroup();
+    InCaption = !CaptionSeen; // the table's caption is its first
+    CaptionSeen = true;
+    CaptionSpace = false;
+}
+
+void TTableModel::EndCaption() {
+    InCaption = false;
+}
+
 void TTableModel::Text(std::string_view Text, const TFormat& Format) {
-    if (InCell)
+    if (InCell) {
         Cell.Text(Text, Format);
+        return;
+    }
+    if (!InCaption)
+        return;
+    // One line, its white space collapsed, as the caption command takes it.
+    std::string& Caption = Built.Caption;
+    for (const char C : Text) {
+        if (IsAsciiSpace(C)) {
+            CaptionSpace = !Caption.empty();
+        } else {
+            if (CaptionSpace)
+                Caption += ' ';
+            CaptionSpace = false;
+            Caption += C;
+        }
+    }
 }
 
 void TTableModel::Break() {
     if (InCell)
         Cell.Break();
+    else if (InCaption)
+        CaptionSpace = !Built.Caption.empty();
 }
 
 void TTableModel::SoftBreak() {
     if (InCell)
         Cell.SoftBreak();
+    else if (InCaption)
+        CaptionSpace = !Built.Caption.empty();
 }

@@ -4,7 +4,8 @@
 // a rowspan reaching past the last row adds rows, and rowspan 0 reaches to
 // the end of its row group. A row or cell with no group open opens one, as
 // a <tr> straight inside <table> does, and a start ends what was open at its
-// own level and below.
+// own level and below. The first <caption> gives the grid's caption, as
+// plain text.
 //
 // The standard caps a colspan at 1,000 and a rowspan at 65,534; we also cap
 // the whole grid at MaxSlots slots, so that hostile spans cannot take
@@ -63,10 +64,14 @@ public:
     void StartRow();
     void EndRow();
     // Spans as the attributes give them, null where there is none.
-    void StartCell(const char* ColumnSpan, const char* RowSpan);
+    void StartCell(const char* ColumnSpan, const char* RowSpan, bool Header = false,
+                   TCellAlignment Alignment = caColumn);
     void EndCell();
+    // A caption ends the group open, as its start tag does in a browser.
+    void StartCaption();
+    void EndCaption();
 
-    // The open cell's content; nothing where no cell is open.
+    // The open cell's or caption's content; nothing where neither is open.
     void Text(std::string_view Text, const TFormat& Format);
     void Break();     // <br>
     void SoftBreak(); // a block element's start or end
@@ -83,6 +88,7 @@ private:
     TGrid Built;
     std::size_t Y = 0, X = 0;
     bool GroupOpen = false, InRow = false, InCell = false;
+    bool InCaption = false, CaptionSeen = false, CaptionSpace = false;
     bool Refused = false;
     std::vector<std::size_t> CoveredUntil; // for each column, the row below its slots taken
     std::vector<std::size_t> Growing;      // the cells of rowspan 0

@@ -1,8 +1,9 @@
 // The clipboard's HTML into a tabular: fixtures captured from real
 // spreadsheets (and three hand-written forms) byte for byte through the
 // library and the filter and typeset by pdflatex; the table model, cell
-// text and formatting rules as named cases; what a browser shows and what
-// it hides; documents that hold no single table; and hostile input.
+// text and formatting rules as named cases; what a browser shows and hides,
+// header cells, the caption, raised, lowered and struck-through text;
+// documents that hold no single table; and hostile input.
 #include "ConversionCases.h"
 #include "Latex.h"
 #include "ProcessRunner.h"
@@ -149,7 +150,8 @@ const TGridCase GridCases[] = {
       "\\end{tabular}"}},
     {"HeadBodyFootInDocumentOrder",
      "<thead><tr><th>1</thead><tfoot><tr><td>3</tfoot><tbody><tr><td>2</tbody>",
-     {"\\begin{tabular}[h]{|c|}", "  1\\\\\\hline", "  3\\\\\\hline", "  2\\\\", "\\end{tabular}"}},
+     {"\\begin{tabular}[h]{|c|}", "  \\textbf{1}\\\\\\hline", "  3\\\\\\hline", "  2\\\\",
+      "\\end{tabular}"}},
     {"WhiteSpaceAndEntities",
      "<tr><td>\n  a \t &amp;\n b&lt;&#x41;&eacute;  </td>",
      {"\\begin{tabular}[h]{|c|}", "  a \\& b<A\xC3\xA9\\\\\\hline", "\\end{tabular}"}},
@@ -292,9 +294,28 @@ TEST_P(StyleCase, LibraryAndFilterApplyTheRules) {
 INSTANTIATE_TEST_SUITE_P(Html, StyleCase, testing::ValuesIn(StyleCases),
                          [](const testing::TestParamInfo<TStyleCase>& I) { return I.param.Name; });
 
+// Columns of "l" with bars at both ends and between, so that a cell of its
+// own alignment shows its letter and the bars it keeps.
+TTableOptions LeftWithBars() {
+    TTableOptions O = Plain();
+    O.ColumnAlignment = aiLeft;
+    O.LeftRule = O.InnerColumnRules = O.RightRule = true;
+    return O;
+}
+const TArgs LeftWithBarsArgs = {"--placement=left", "--rules=left,inner,right", "--content=left"};
+
+// The caption switched on without a text of its own.
+TTableOptions CaptionFromHtml() {
+    TTableOptions O = Plain();
+    O.CaptionEnabled = true;
+    return O;
+}
+
 std::string Table(const std::string& Rows) {
     return "<table>" + Rows + "</table>";
 }
+
+const std::string UlemLine = "% \\usepackage[normalem]{ulem}";
 
 // The lines of the document's table, or the reason why there is none.
 TLines Converted(const std::string& Html, const TTableOptions& Options) {
@@ -316,8 +337,8 @@ void PrintTo(const TReaderCase& C, std::ostream* Out) {
 }
 
 // What a browser shows of each document, worked out from the HTML
-// standard's rendering section (its default style sheet for [hidden]) and
-// CSS's cascade.
+// standard's rendering section (its default style sheet for th, sup, sub,
+// s, strike, del and [hidden]) and CSS's cascade.
 const TReaderCase ReaderCases[] = {
     // Hidden content gives no text, and a hidden cell is no cell.
     {"HiddenByInlineStyle",
@@ -398,6 +419,108 @@ const TReaderCase ReaderCases[] = {
      Plain(),
      PlainArgs(),
      {"\\begin{tabular}[h]{c}", "  a\\\\", "\\end{tabular}"}},
+
+    // A <th> is bold and centred where its row leaves the alignment as it
+    // starts; its letter differs from the column's, so it gets a cell of
+    // its own with the bars of the column line.
+    {"HeaderBoldAndCentred",
+     Table("<tr><th>a<th>b<tr><td>c<td>d"),
+     LeftWithBars(),
+     LeftWithBarsArgs,
+     {"\\begin{tabular}[h]{|l|l|}",
+      "  \\multicolumn{1}{|c|}{\\textbf{a}} & \\multicolumn{1}{c|}{\\textbf{b}}\\\\", "  c & d\\\\",
+      "\\end{tabular}"}},
+    {"HeaderInACentredColumn",
+     Table("<tr><th>a"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  \\textbf{a}\\\\", "\\end{tabular}"}},
+    {"HeaderOverriddenByRules",
+     "<style>th { font-weight: normal } .r { text-align: right }</style>" +
+         Table("<tr><th>a<th class=r>b<th style='text-align:left'>c"),
+     LeftWithBars(),
+     LeftWithBarsArgs,
+     {"\\begin{tabular}[h]{|l|l|l|}",
+      "  \\multicolumn{1}{|c|}{a} & \\multicolumn{1}{r|}{b} & c\\\\", "\\end{tabular}"}},
+    // A browser copies "text-align: start" onto the table: still centred.
+    {"HeaderTakesItsRowsAlignment",
+     "<table style='text-align: start'><tr align=right><th>a<th align=left>b"
+     "<tr style='text-align:start'><th>c<th style='font-weight:400'>d</table>",
+     LeftWithBars(),
+     LeftWithBarsArgs,
+     {"\\begin{tabular}[h]{|l|l|}", "  \\multicolumn{1}{|r|}{\\textbf{a}} & \\textbf{b}\\\\",
+      "  \\multicolumn{1}{|c|}{\\textbf{c}} & \\multicolumn{1}{c|}{d}\\\\", "\\end{tabular}"}},
+    {"HeaderMergedOfTwoLines",
+     Table("<tr><th colspan=2>a<br>b<tr><td>c<td>d"),
+     LeftWithBars(),
+     LeftWithBarsArgs,
+     {"\\begin{tabular}[h]{|l|l|}",
+      "  \\multicolumn{2}{|c|}{\\begin{tabular}[c]{@{}c@{}}\\textbf{a}\\\\\\textbf{b}"
+      "\\end{tabular}}\\\\",
+      "  c & d\\\\", "\\end{tabular}"}},
+    // A <td>'s alignment follows the column, as before.
+    {"DataCellsFollowTheColumn",
+     Table("<tr><td style='text-align:right'>a<td align=center>b"),
+     LeftWithBars(),
+     LeftWithBarsArgs,
+     {"\\begin{tabular}[h]{|l|l|}", "  a & b\\\\", "\\end{tabular}"}},
+
+    {"CaptionFromTheTable",
+     Table("<caption> Tabelle <b>1</b>:<br>5% &amp; mehr </caption><tr><td>a"),
+     CaptionFromHtml(),
+     PlainArgs({"--caption-from-html"}),
+     {"\\begin{table}[h]", "\\begin{tabular}[h]{c}", "  a\\\\", "\\end{tabular}",
+      "\\caption{Tabelle 1: 5\\% \\& mehr}", "\\end{table}"}},
+    {"CaptionOfTheOptionsWins",
+     Table("<caption>Tabelle</caption><tr><td>a"),
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.CaptionEnabled = true;
+              O.CaptionText = "Messung";
+          }),
+     PlainArgs({"--caption=Messung"}),
+     {"\\begin{table}[h]", "\\begin{tabular}[h]{c}", "  a\\\\", "\\end{tabular}",
+      "\\caption{Messung}", "\\end{table}"}},
+    {"CaptionOnlyWhereEnabled",
+     Table("<caption>Tabelle</caption><tr><td>a"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "\\end{tabular}"}},
+
+    {"RaisedAndLowered",
+     Table("<tr><td>m<sup>2</sup> H<sub>2</sub>O <span style='vertical-align:super'>3</span>"
+           "<td style='vertical-align:sub'>x"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}",
+      "  m\\textsuperscript{2} H\\textsubscript{2}O \\textsuperscript{3} & x\\\\",
+      "\\end{tabular}"}},
+    {"StruckThrough",
+     "<style>em { text-decoration: line-through } .x { text-decoration: line-through }</style>" +
+         Table("<tr><td><s>a</s> <strike>b</strike> <del>c</del> "
+               "<span style='text-decoration: underline line-through'>d</span> <em>e</em> "
+               "<b class=x>f&amp;</b>"),
+     Plain(),
+     PlainArgs(),
+     {UlemLine, "\\begin{tabular}[h]{c}",
+      "  \\sout{a} \\sout{b} \\sout{c} \\underline{\\sout{d}} \\textit{\\sout{e}} "
+      "\\textbf{\\sout{f\\&}}\\\\",
+      "\\end{tabular}"}},
+    // An element's own text-decoration replaces its default; its parent's
+    // lines it cannot take away.
+    {"DecorationNoneOnlyForItsOwn",
+     Table("<tr><td><s style='text-decoration:none'>a</s> "
+           "<s><span style='text-decoration:none'>b</span></s>"),
+     Plain(),
+     PlainArgs(),
+     {UlemLine, "\\begin{tabular}[h]{c}", "  a \\sout{b}\\\\", "\\end{tabular}"}},
+    {"WrappersNestInOneOrder",
+     Table("<tr><td><s><u><sub><sup><i><b>x</b></i></sup></sub></u></s>"),
+     Plain(),
+     PlainArgs(),
+     {UlemLine, "\\begin{tabular}[h]{c}",
+      "  \\textbf{\\textit{\\textsuperscript{\\textsubscript{\\underline{\\sout{x}}}}}}\\\\",
+      "\\end{tabular}"}},
 };
 
 class ReaderCase : public testing::TestWithParam<TReaderCase> {};
@@ -416,12 +539,13 @@ TEST_P(ReaderCase, LibraryAndFilterShowWhatABrowserShows) {
 INSTANTIATE_TEST_SUITE_P(Html, ReaderCase, testing::ValuesIn(ReaderCases),
                          [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
 
-// Every case's table in one document typesets.
+// Every case's table in one document, with ulem loaded, typesets.
 TEST(Html, ReaderCasesTypeset) {
-    TLines Lines;
+    TLines Lines = {UlemLine};
     for (const TReaderCase& C : ReaderCases)
         for (const std::string& L : Converted(C.Html, C.Options))
-            Lines.push_back(L);
+            if (L != UlemLine)
+                Lines.push_back(L);
     const TTypesetResult T = Typeset(Lines);
     EXPECT_TRUE(T.Ok) << T.Log;
 }

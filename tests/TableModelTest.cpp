@@ -1,7 +1,7 @@
 // The table model on its own, fed as the HTML reader feeds it: where each
 // cell lands under the HTML standard's rules for spans (rowspan 0, the caps
-// of 1,000 and 65,534, overlapping cells), and the refusal of grids beyond
-// 2^24 slots.
+// of 1,000 and 65,534, overlapping cells), the refusal of grids beyond
+// 2^24 slots, and the caption.
 #include "html/TableModel.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +193,33 @@ TEST(TableModel, TextOutsideCellsIsDropped) {
     ASSERT_EQ(Grid.Runs.size(), 1u);
     EXPECT_EQ(Grid.Runs[0].Text, "drin");
     EXPECT_EQ(Grid.Cells.at(0).Runs, 1u);
+}
+
+// The table's caption is its first, on one line; like a browser, a caption
+// ends the rows before it, and a cell after it starts a new group.
+TEST(TableModel, CaptionIsTheFirstOnOneLine) {
+    TTableModel Model;
+    Model.StartRow();
+    Model.StartCell(nullptr, nullptr);
+    Model.Text("x", TFormat());
+    Model.StartCaption();
+    Model.Text(" Tabelle\n 1 ", TFormat());
+    Model.Break();
+    Model.Text("Teil", TFormat());
+    Model.EndCaption();
+    Model.Text("nach", TFormat());
+    Model.StartCaption();
+    Model.Text("zweite", TFormat());
+    Model.EndCaption();
+    Model.StartCell(nullptr, nullptr);
+    Model.Text("y", TFormat());
+    Model.EndGroup();
+    const TGrid Grid = Model.TakeGrid();
+    EXPECT_EQ(Grid.Caption, "Tabelle 1 Teil");
+    EXPECT_EQ(PlacesOf(Grid), (std::vector<TPlace>{{0, 0, 1, 1}, {1, 0, 1, 1}}));
+    ASSERT_EQ(Grid.Runs.size(), 2u);
+    EXPECT_EQ(Grid.Runs[0].Text, "x");
+    EXPECT_EQ(Grid.Runs[1].Text, "y");
 }
 
 } // namespace

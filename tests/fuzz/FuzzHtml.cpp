@@ -1,6 +1,6 @@
 // The HTML reader and the grid writer on any bytes: the reader ends with a
 // grid or a reason, and every grid is well formed and written with one line
-// a row, each of the grid's full width.
+// a row, each of the grid's full width, and its caption in one line.
 #include "FuzzCheck.h"
 #include "conversion/Grid.h"
 #include "html/HtmlTable.h"
@@ -59,12 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     O.HeaderRule = O.InnerColumnRules = false;
     O.Escape = emText;
     O.LongTable = ltNo;
-    std::size_t Lines = 0;
+    O.CaptionEnabled = true; // with the grid's own caption
+    // The package line and the float come before the tabular, the caption
+    // and the float's end after it.
+    enum { Before, Inside, After } Where = Before;
+    std::size_t Rows = 0, Captions = 0;
     ConvertGrid(Grid, O, [&](std::string_view Line) {
-        if (Lines > 0 && Lines <= Grid.Height)
+        if (Where == Before) {
+            if (Line.rfind("\\begin{tabular}", 0) == 0)
+                Where = Inside;
+        } else if (Where == Inside && Line == "\\end{tabular}") {
+            Where = After;
+        } else if (Where == Inside) {
             Check(ColumnsOf(Line) == Grid.Width);
-        ++Lines;
+            ++Rows;
+        } else if (Line.rfind("\\caption{", 0) == 0) {
+            ++Captions;
+        }
     });
-    Check(Lines == Grid.Height + 2);
+    Check(Where == After && Rows == Grid.Height && Captions == 1);
     return 0;
 }
