@@ -3,6 +3,7 @@
 // the error report, the convert command on a fake clipboard, and the
 // settings load and save (into a settings file in a temporary directory of
 // each test, never the one beside a built program).
+#include "ConversionCases.h"
 #include "FakeClipboard.h"
 #include "ProcessRunner.h"
 #include "platform/Forms.h"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -116,6 +119,9 @@ private slots:
     void firstShowingRunsOnce();
     void convertOnClipboard();
     void convertHtmlOnClipboard();
+    void convertUtf16OnClipboard_data();
+    void convertUtf16OnClipboard();
+    void noteBesideTheButton();
     void settingsDefaultsOnFirstStart();
     void settingsLoadedAndSaved();
     void refusedSaveKeepsWindowOpen();
@@ -534,6 +540,94 @@ void WindowTest::convertHtmlOnClipboard() {
     QCOMPARE(QByteArray::fromStdString(Board.Held),
              QByteArray("\\begin{center}\n\\begin{tabular}[h]{c|c}\n  a & b\\\\\\hline\n"
                         "\\end{tabular}\n\\end{center}\n"));
+}
+
+namespace {
+
+QByteArray Utf16(const std::string& Utf8, QStringConverter::Encoding Encoding) {
+    QStringEncoder Encoder(Encoding);
+    return Encoder(QString::fromStdString(Utf8));
+}
+
+// What Qt's clipboard hands over where the owner offers only text/plain
+// with these bytes (seen with xclip -t text/plain under Xvfb): a last NUL
+// dropped, the rest read as UTF-8.
+std::string AsQtReadsIt(QByteArray Raw) {
+    if (Raw.endsWith('\0'))
+        Raw.chop(1);
+    return QString::fromUtf8(Raw).toStdString();
+}
+
+// Each character outside ASCII as U+FFFD.
+std::string OutsideAsciiLost(const std::string& Utf8) {
+    std::string Text;
+    for (const char C : Utf8)
+        if ((static_cast<unsigned char>(C) & 0xC0) != 0x80)
+            Text += static_cast<unsigned char>(C) < 0x80 ? std::string(1, C) : "\xEF\xBF\xBD";
+    return Text;
+}
+
+} // namespace
+
+void WindowTest::convertUtf16OnClipboard_data() {
+    QTest::addColumn<QByteArray>("clipboard");
+    QTest::addColumn<QByteArray>("text"); // what the table is converted from
+    // LibreOffice Calc 7.4 offers the fixture's range as UTF-8 and, on its
+    // text/plain target, as UTF-16LE without a mark.
+    const std::string Calc = ReadFileBytes(QUORVEL_FIXTURES_DIR "/libreoffice-calc.txt");
+    const std::string Ascii = "Name\tWert\r\nA\t5%\r\n\tletzte\n";
+    const auto Row = [](const char* Name, const std::string& Board, const std::string& Text) {
+        QTest::newRow(Name) << QByteArray::fromStdString(Board) << QByteArray::fromStdString(Text);
+    };
+    // Qt loses the units that are no UTF-8 as they stand; the rows keep
+    // their cells.
+    Row("calcTextPlainAsQtReadsIt", AsQtReadsIt(Utf16(Calc, QStringConverter::Utf16LE)),
+        OutsideAsciiLost(Calc));
+    Row("markAsQtReadsIt", AsQtReadsIt("\xFF\xFE" + Utf16(Ascii, QStringConverter::Utf16LE)),
+        Ascii);
+    Row("bigEndianAsQtReadsIt", AsQtReadsIt(Utf16(Ascii, QStringConverter::Utf16BE)), Ascii);
+    // Bytes that come through whole decode whole.
+    Row("wholeWithMark", ("\xFF\xFE" + Utf16(Calc, QStringConverter::Utf16LE)).toStdString(), Calc);
+    Row("wholeBigEndian", Utf16(Calc, QStringConverter::Utf16BE).toStdString(), Calc);
+    Row("utf8Mark", "\xEF\xBB\xBF" + Calc, Calc);
+}
+
+void WindowTest::convertUtf16OnClipboard() {
+    QFETCH(QByteArray, clipboard);
+    QFETCH(QByteArray, text);
+    ShowAndWait();
+    Board.Held = clipboard.toStdString();
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held),
+             QByteArray::fromStdString(Joined(ConvertTable(text.toStdString(), TTableOptions()))));
+}
+
+// A longtable and characters pdflatex cannot typeset are said beside the
+// button, after the code is on the clipboard, and nothing waits for an
+// answer; an ordinary conversion says nothing.
+void WindowTest::noteBesideTheButton() {
+    ShowAndWait();
+    std::string Long;
+    for (int I = 0; I < 42; ++I)
+        Long += "r" + std::to_string(I) + "\t\xE4\xB8\xAD\n";
+    Board.Held = Long;
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held),
+             QByteArray::fromStdString(Joined(ConvertTable(Long, TTableOptions()))));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Form->SpeedButton1->toolTip(),
+             QStringLiteral("Als longtable geschrieben (42 Zeilen), die über Seiten umbricht.\n"
+                            "Die Präambel braucht \\usepackage{longtable}.\n"
+                            "pdflatex kann 1 Zeichen so nicht setzen:\n"
+                            "中 (U+4E2D).\n"
+                            "LuaLaTeX und XeLaTeX setzen sie."));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), Form->SpeedButton1->toolTip());
+
+    Board.Held = "a\tb\n";
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(Form->SpeedButton1->toolTip(), QString());
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void WindowTest::settingsDefaultsOnFirstStart() {

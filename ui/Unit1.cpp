@@ -3,6 +3,7 @@
 #include "Icons.h"
 #include "conversion/Grid.h"
 #include "conversion/TabularGenerator.h"
+#include "conversion/TextDecoding.h"
 #include "html/HtmlTable.h"
 #include "platform/Bytes.h"
 #include "platform/ProfileFile.h"
@@ -10,7 +11,10 @@
 
 #include <QFontDatabase>
 #include <QIcon>
+#include <QToolTip>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 TForm1* Form1 = nullptr;
 
@@ -54,6 +58,106 @@ QFont ToggleFont() {
 
 void SetPreview(const TSpeedButton* Toggle, TShape* Line) {
     Line->SetPenColor(Toggle->Down() ? clBlack : clGray);
+}
+
+// WORKAROUND: Qt reads a clipboard that offers text/plain alone (as "xclip
+// -t text/plain" does) as UTF-8, whatever it holds. UTF-16 then arrives
+// with its NULs, each byte that is no UTF-8 as U+FFFD, and its last byte
+// dropped where that was a NUL. Each U+FFFD stands for one byte, so the
+// code units keep their places: a unit that lost a byte becomes U+FFFD,
+// every other one decodes as it was. Bytes that came through whole, as a
+// fake clipboard hands them over, decode as they are.
+std::string DecodeMisreadUtf16(std::string_view Text, TTextForm Form) {
+    constexpr std::string_view Lost = "\xEF\xBF\xBD";
+    std::string Bytes;
+    Bytes.reserve(Text.size() + 1);
+    std::vector<std::size_t> LostAt;
+    for (std::size_t I = 0; I < Text.size();) {
+        if (Text.compare(I, Lost.size(), Lost) == 0) {
+            LostAt.push_back(Bytes.size());
+            Bytes += '\0';
+            I += Lost.size();
+        } else {
+            Bytes += Text[I++];
+        }
+    }
+    const bool Big = Form.Encoding == teUtf16BE;
+    if (Bytes.size() % 2 != 0 && !Big)
+        Bytes += '\0';
+    for (const std::size_t At : LostAt) {
+        const std::size_t Unit = At / 2 * 2;
+        if (Unit + 1 < Bytes.size()) {
+            Bytes[Unit] = Big ? '\xFF' : '\xFD';
+            Bytes[Unit + 1] = Big ? '\xFD' : '\xFF';
+        }
+    }
+    // Both bytes of the first unit lost: its byte order mark.
+    if (LostAt.size() >= 2 && LostAt[0] == 0 && LostAt[1] == 1)
+        Form.MarkSize = 2;
+    return DecodeText(Bytes, Form);
+}
+
+// The pasted text as the converter reads it: in UTF-8, without a byte
+// order mark. Decoded is where a UTF-16 text goes.
+std::string_view PastedText(const std::string& Pasted, std::string& Decoded) {
+    const std::string_view Text = Pasted;
+    const TTextForm Form = DetectTextForm(Text.substr(0, DetectBytes));
+    if (Form.Encoding == teUtf8)
+        return Text.substr(Form.MarkSize);
+    Decoded = DecodeMisreadUtf16(Text, Form);
+    return Decoded;
+}
+
+// What the author must know about the code just copied, in short lines;
+// empty where there is nothing to know.
+std::string ConversionNote(const TConversionReport& Report) {
+    constexpr std::size_t CharactersALine = 6;
+    std::vector<std::string> Lines;
+    if (Report.LongTable) {
+        Lines.push_back("Als longtable geschrieben (" + std::to_string(Report.Rows) +
+                        " Zeilen), die über Seiten umbricht.");
+        Lines.push_back("Die Präambel braucht \\usepackage{longtable}.");
+    }
+    const TUntypeset& Unset = Report.Untypeset;
+    const std::vector<char32_t>& Listed = Unset.Characters();
+    if (!Listed.empty()) {
+        Lines.push_back(std::string("pdflatex kann ") + (Unset.HasMore() ? "mehr als " : "") +
+                        std::to_string(Listed.size()) + " Zeichen so nicht setzen:");
+        std::string Line;
+        for (std::size_t I = 0; I < Listed.size(); ++I) {
+            Line += NamedCharacter(Listed[I]);
+            const bool Last = I + 1 == Listed.size();
+            Line += Last ? (Unset.HasMore() ? ", …" : ".") : ",";
+            if (Last || (I + 1) % CharactersALine == 0) {
+                Lines.push_back(Line);
+                Line.clear();
+            } else {
+                Line += ' ';
+            }
+        }
+        Lines.push_back("LuaLaTeX und XeLaTeX setzen sie.");
+    }
+    if (Unset.HasInvalid())
+        Lines.push_back("Die Zwischenablage enthält Bytes, die kein UTF-8 sind.");
+    std::string Note;
+    for (const std::string& L : Lines)
+        Note += (Note.empty() ? "" : "\n") + L;
+    return Note;
+}
+
+constexpr int NoteMilliseconds = 15000;
+
+// Beside the convert button, gone at the next mouse move away from it as a
+// tooltip goes, and kept as the button's tooltip until the next conversion:
+// seen, but never in the way of the next click.
+void ShowNote(TSpeedButton* Button, const std::string& Note) {
+    const QString Text = FromBytes(Note);
+    Button->setToolTip(Text);
+    if (Text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(Button->mapToGlobal(QPoint(0, Button->height())), Text, Button, {},
+                           NoteMilliseconds);
 }
 
 } // namespace
@@ -257,13 +361,18 @@ void TForm1::SpeedButton1Click() {
     const TLineSink ToMemo2 = [this](std::string_view Line) { Memo2->Add(Line); };
     TGrid Grid;
     std::string Why;
-    if (!Memo1->Html().empty() && ReadHtmlTable(Memo1->Html(), Grid, Why))
-        ConvertGrid(Grid, Options, ToMemo2);
-    else
-        ConvertTable(Memo1->Text(), Options, ToMemo2);
+    TConversionReport Report;
+    if (!Memo1->Html().empty() && ReadHtmlTable(Memo1->Html(), Grid, Why)) {
+        Report = ConvertGrid(Grid, Options, ToMemo2);
+    } else {
+        std::string Decoded;
+        Report = ConvertTable(PastedText(Memo1->Text(), Decoded), Options, ToMemo2);
+    }
 
     Memo2->SelectAll();
     Memo2->CopyToClipboard();
+    // Only now, so that the note cannot keep the code from the clipboard.
+    ShowNote(SpeedButton1, ConversionNote(Report));
 }
 
 void TForm1::SpeedButton2Click() {
