@@ -40,6 +40,8 @@ t_filter_shell=$(median shell 1)
 t_cat=$(median shell 2)
 m_small=$(peak_kb "$filter" "$work/small.txt")
 m_large=$(peak_kb "$filter" "$work/large.txt")
+# Standard input from a pipe goes through the spool.
+m_pipe=$(peak_kb bash -c 'cat "$1" | exec "$2"' - "$work/large.txt" "$filter")
 
 for table in table hard; do
     t_filter=$(median $table 1)
@@ -60,5 +62,7 @@ printf 'cat | cat       %8.1f ms (filter under the same shell: %.1f ms)\n' \
     "$(bc -l <<<"$t_cat*1000")" "$(bc -l <<<"$t_filter_shell*1000")"
 printf 'peak RSS        %8d KiB on %s bytes, %d KiB on %s bytes\n' \
     "$m_small" "$(stat -c %s "$work/small.txt")" "$m_large" "$(stat -c %s "$work/large.txt")"
+printf 'peak RSS, pipe  %8d KiB on %s bytes\n' "$m_pipe" "$(stat -c %s "$work/large.txt")"
 printf 'ratio quorvel-convert / copy:      %6.2f  (target <= 3)\n' "$(bc -l <<<"$t_filter_shell/$t_cat")"
 printf 'ratio peak RSS 200 MB / 2 MB:      %6.2f  (target <= 1.5)\n' "$(bc -l <<<"$m_large/$m_small")"
+printf 'ratio peak RSS pipe 200 MB / 2 MB: %6.2f  (target <= 1.5)\n' "$(bc -l <<<"$m_pipe/$m_small")"
