@@ -235,7 +235,11 @@ std::string HelpText() {
         "Convert spreadsheet cells (TAB between cells, a line break after each row)\n"
         "into the lines of a LaTeX tabular.\n"
         "\n"
-        "With no FILE, or when FILE is -, read standard input.\n"
+        "With no FILE, or when FILE is -, read standard input, which is kept in an\n"
+        "unnamed file in $TMPDIR (or /tmp) while the table is measured. Text in UTF-16\n"
+        "(with a byte order mark, or as LibreOffice's text/plain clipboard target\n"
+        "holds it) is read as its UTF-8. Characters that pdflatex cannot typeset, and\n"
+        "a table longer than a page with --long=no, are reported on standard error.\n"
         "\n";
     AddHelp(Help, "--from=text|html",
             "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8), as "
@@ -279,7 +283,7 @@ std::string HelpText() {
     AddHelp(Help, "-h, --help", "display this help and exit");
     AddHelp(Help, "    --version", "output version information and exit");
     Help += "\n"
-            "Exit status: 0 on success, 1 when a file cannot be read, the HTML holds no\n"
-            "single table or the output cannot be written, 2 for a bad option.\n";
+            "Exit status: 0 on success, 1 when a file cannot be read or kept, the HTML\n"
+            "holds no single table or the output cannot be written, 2 for a bad option.\n";
     return Help;
 }
