@@ -19,36 +19,13 @@ std::string SystemError(int Error = errno) {
     return std::strerror(Error);
 }
 
-std::uintptr_t PageDown(const char* P) {
-    static const auto Page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    return reinterpret_cast<std::uintptr_t>(P) / Page * Page;
-}
-
-// Just past the first CR or LF from P on; End where there is none. Looked
-// for a window at a time, so that a text with CR line ends only is not
-// searched to its end for an LF at every block.
-const char* AfterBreak(const char* P, const char* End) {
-    constexpr std::size_t Window = 64 * 1024;
-    while (P != End) {
-        const std::size_t N = std::min<std::size_t>(Window, static_cast<std::size_t>(End - P));
-        const auto* Lf = static_cast<const char*>(std::memchr(P, '\n', N));
-        const auto* Cr = static_cast<const char*>(
-            std::memchr(P, '\r', Lf ? static_cast<std::size_t>(Lf - P) : N));
-        if (Cr)
-            return Cr + 1;
-        if (Lf)
-            return Lf + 1;
-        P += N;
-    }
-    return End;
-}
-
 // The text written into an unnamed temporary file as it arrives, in UTF-8,
 // and measured on the way.
 class TSpool {
 public:
-    TSpool(std::string What, TTextEncoding Encoding)
-        : What(std::move(What)), Decoding(Encoding != teUtf8), Decoder(Encoding) {}
+    TSpool(std::string What, TTextEncoding Encoding, bool FindCommands)
+        : What(std::move(What)), Decoding(Encoding != teUtf8), Decoder(Encoding),
+          Measure(FindCommands) {}
     ~TSpool() {
         if (Fd >= 0)
             ::close(Fd);
@@ -65,20 +42,17 @@ public:
         Put(Decoded);
     }
 
-    // The whole text, mapped; the temporary file goes with the mapping.
-    TMapping Finish(TTextSize& Size) {
+    // Ends the text: its size, and the spool to read it again from (-1
+    // for an empty text), which the caller then owns.
+    int Finish(TTextSize& Size, off_t& Length) {
         if (Decoding) {
             Decoded.clear();
             Decoder.Finish(Decoded);
             Put(Decoded);
         }
         Size = Measure.Size();
-        if (Written == 0)
-            return {};
-        TMapping Mapped(Fd, Written);
-        if (Mapped.View().empty())
-            throw TFailure("cannot map the spool of " + What + ": " + SystemError());
-        return Mapped;
+        Length = static_cast<off_t>(Written);
+        return std::exchange(Fd, -1);
     }
 
 private:
@@ -184,13 +158,6 @@ TMapping& TMapping::operator=(TMapping&& Other) noexcept {
     return *this;
 }
 
-void TMapping::GiveBack(std::string_view Read) {
-    const std::uintptr_t From = PageDown(Read.data());
-    const std::uintptr_t To = PageDown(Read.data() + Read.size());
-    if (To > From)
-        ::madvise(reinterpret_cast<void*>(From), To - From, MADV_DONTNEED);
-}
-
 TInput::TInput(const std::string& Name) : Fd(STDIN_FILENO), Owned(Name != "-") {
     DisplayName = Owned ? "'" + Name + "'" : std::string("standard input");
     if (Owned) {
@@ -229,38 +196,68 @@ std::string_view TInput::Whole() {
     return Collected;
 }
 
-TTextInput::TTextInput(TInput& Input) {
-    const int Fd = Input.Descriptor();
+namespace {
+
+// Up to Size bytes of Fd from At into Out; fewer only at the file's end.
+std::size_t ReadAt(int Fd, char* Out, std::size_t Size, off_t At, const std::string& What) {
+    std::size_t Done = 0;
+    while (Done < Size) {
+        const ssize_t N = ::pread(Fd, Out + Done, Size - Done, At + static_cast<off_t>(Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            throw TFailure("cannot read " + What + ": " + SystemError());
+        if (N == 0)
+            break;
+        Done += static_cast<std::size_t>(N);
+    }
+    return Done;
+}
+
+// Bytes From to To of Fd in blocks of TextBlockSize.
+template <typename F>
+void EachBlock(int Fd, off_t From, off_t To, const std::string& What, F&& Take) {
+    std::string Buffer(TextBlockSize, '\0');
+    while (From < To) {
+        const std::size_t Want =
+            static_cast<std::size_t>(std::min<off_t>(To - From, static_cast<off_t>(TextBlockSize)));
+        const std::size_t Got = ReadAt(Fd, Buffer.data(), Want, From, What);
+        if (Got == 0)
+            break; // the file has shrunk
+        Take(std::string_view(Buffer.data(), Got));
+        From += static_cast<off_t>(Got);
+    }
+}
+
+} // namespace
+
+TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
+    const int InputFd = Input.Descriptor();
     struct stat Info;
-    const off_t At = ::lseek(Fd, 0, SEEK_CUR); // standard input may be a file partly read
-    if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && At >= 0 && Info.st_size > At) {
-        TMapping File(Fd, static_cast<std::size_t>(Info.st_size));
-        if (!File.View().empty()) {
-            ::lseek(Fd, 0, SEEK_END); // left as a reader to the end leaves it
-            std::string_view Rest = File.View().substr(static_cast<std::size_t>(At));
-            const TTextForm Form = DetectTextForm(Rest.substr(0, DetectBytes));
-            Rest.remove_prefix(Form.MarkSize);
-            const auto EachBlock = [&](auto&& Take) {
-                for (std::size_t I = 0; I < Rest.size(); I += TextBlockSize) {
-                    const std::string_view Block = Rest.substr(I, TextBlockSize);
-                    Take(Block);
-                    File.GiveBack(Block);
-                }
-            };
-            if (Form.Encoding == teUtf8) {
-                TTextMeasure Measure;
-                EachBlock([&Measure](std::string_view Block) { Measure.Feed(Block); });
-                Measured = Measure.Size();
-                Text = Rest;
-                Mapped = std::move(File);
-            } else {
-                TSpool Spool(Input.Name(), Form.Encoding);
-                EachBlock([&Spool](std::string_view Block) { Spool.Add(Block); });
-                Mapped = Spool.Finish(Measured);
-                Text = Mapped.View();
-            }
-            return;
+    const off_t At = ::lseek(InputFd, 0, SEEK_CUR); // standard input may be a file partly read
+    if (::fstat(InputFd, &Info) == 0 && S_ISREG(Info.st_mode) && At >= 0 && Info.st_size > At) {
+        ::lseek(InputFd, 0, SEEK_END); // left as a reader to the end leaves it
+        std::string Head(
+            std::min<std::size_t>(DetectBytes, static_cast<std::size_t>(Info.st_size - At)), '\0');
+        Head.resize(ReadAt(InputFd, Head.data(), Head.size(), At, What));
+        const TTextForm Form = DetectTextForm(Head);
+        const off_t From = At + static_cast<off_t>(Form.MarkSize);
+        if (Form.Encoding == teUtf8) {
+            TTextMeasure Measure(FindCommands);
+            EachBlock(InputFd, From, Info.st_size, What,
+                      [&Measure](std::string_view Block) { Measure.Feed(Block); });
+            Measured = Measure.Size();
+            Fd = InputFd;
+            Begin = From;
+            End = Info.st_size;
+        } else {
+            TSpool Spool(What, Form.Encoding, FindCommands);
+            EachBlock(InputFd, From, Info.st_size, What,
+                      [&Spool](std::string_view Block) { Spool.Add(Block); });
+            Fd = Spool.Finish(Measured, End);
+            OwnsFd = true;
         }
+        return;
     }
 
     // Enough of a pipe's first bytes to tell UTF-16 from UTF-8, however
@@ -273,25 +270,50 @@ TTextInput::TTextInput(TInput& Input) {
         Ended = Block.empty();
     }
     const TTextForm Form = DetectTextForm(Head);
-    TSpool Spool(Input.Name(), Form.Encoding);
+    TSpool Spool(What, Form.Encoding, FindCommands);
     Spool.Add(std::string_view(Head).substr(Form.MarkSize));
     if (!Ended)
         for (std::string_view Block = Input.Read(); !Block.empty(); Block = Input.Read())
             Spool.Add(Block);
-    Mapped = Spool.Finish(Measured);
-    Text = Mapped.View();
+    Fd = Spool.Finish(Measured, End);
+    OwnsFd = true;
+    What = "the spool of " + What;
+}
+
+TTextInput::~TTextInput() {
+    if (OwnsFd && Fd >= 0)
+        ::close(Fd);
 }
 
 void TTextInput::Replay(const std::function<void(std::string_view Block)>& Feed) {
-    const char* P = Text.data();
-    const char* const End = P + Text.size();
-    while (P != End) {
-        const char* Stop = static_cast<std::size_t>(End - P) > TextBlockSize
-                               ? AfterBreak(P + TextBlockSize - 1, End)
-                               : End;
-        const std::string_view Block(P, static_cast<std::size_t>(Stop - P));
-        Feed(Block);
-        Mapped.GiveBack(Block);
-        P = Stop;
+    if (Fd < 0)
+        return;
+    // A block, and the row that the last one cut, kept at the buffer's start.
+    std::string Buffer;
+    std::size_t Kept = 0;
+    for (off_t At = Begin;;) {
+        const std::size_t Want =
+            static_cast<std::size_t>(std::min<off_t>(End - At, static_cast<off_t>(TextBlockSize)));
+        if (Buffer.size() < Kept + Want)
+            Buffer.resize(std::max(Kept + Want, 2 * Buffer.size()));
+        const std::size_t Got = Want == 0 ? 0 : ReadAt(Fd, Buffer.data() + Kept, Want, At, What);
+        At += static_cast<off_t>(Got);
+        const std::size_t Held = Kept + Got;
+        if (Got == 0) {
+            if (Held != 0)
+                Feed(std::string_view(Buffer.data(), Held));
+            return;
+        }
+        // Up to the last row break; the row after it waits for its end.
+        std::size_t Cut = Held;
+        while (Cut > Kept && Buffer[Cut - 1] != '\n' && Buffer[Cut - 1] != '\r')
+            --Cut;
+        if (Cut == Kept) {
+            Kept = Held; // no break yet: the row goes on
+            continue;
+        }
+        Feed(std::string_view(Buffer.data(), Cut));
+        std::memmove(Buffer.data(), Buffer.data() + Cut, Held - Cut);
+        Kept = Held - Cut;
     }
 }

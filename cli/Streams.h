@@ -19,9 +19,10 @@ public:
 };
 
 inline constexpr std::size_t BlockSize = 128 * 1024;
-// The text reaches the writer in blocks of about this size, each carried on
-// to the next row's break.
-inline constexpr std::size_t TextBlockSize = 1024 * 1024;
+// The text is read in blocks of this size, small enough that the writer
+// finds each still in the cache where the reading left it; the writer's
+// blocks end at the last row break in each.
+inline constexpr std::size_t TextBlockSize = 128 * 1024;
 
 // Collects output lines, each followed by LineEnd, and writes them to a
 // file descriptor in large blocks.
@@ -40,8 +41,7 @@ private:
     std::size_t Used = 0;
 };
 
-// A file mapped for reading, whose pages can be given back behind a reader
-// that has passed them.
+// A file mapped for reading.
 class TMapping {
 public:
     TMapping() = default;
@@ -52,10 +52,6 @@ public:
     TMapping& operator=(TMapping&& Other) noexcept;
 
     std::string_view View() const { return {Data, Size}; }
-    // Gives back the pages of a stretch that has been read, from the page
-    // it begins in to the one it ends in, where the next stretch begins.
-    // Read again, they come back from the file.
-    void GiveBack(std::string_view Read);
 
 private:
     char* Data = nullptr;
@@ -88,16 +84,19 @@ private:
 };
 
 // The input's text for the two readings, in UTF-8 without a byte order
-// mark. A regular file in UTF-8 is mapped and read twice. Anything else (a
-// pipe, a terminal) and text in UTF-16 is spooled, decoded to UTF-8 on the
-// way, into an unnamed temporary file in $TMPDIR or /tmp, and the spool is
-// mapped. The first reading measures the table; behind each block of either
-// reading the mapping's pages are given back, so that memory stays flat
-// whatever the input's size.
+// mark. A regular file in UTF-8 is read twice. Anything else (a pipe, a
+// terminal) and text in UTF-16 is spooled, decoded to UTF-8 on the way,
+// into an unnamed temporary file in $TMPDIR or /tmp, which is then read
+// again. Both readings go through one buffer of a block or of the longest
+// row, so that memory stays flat whatever the input's size; reading beats
+// mapping here, since a mapping pays a fault for every page it touches.
 class TTextInput {
 public:
-    // The first reading.
-    explicit TTextInput(TInput& Input);
+    // The first reading; FindCommands as for TTextMeasure.
+    TTextInput(TInput& Input, bool FindCommands);
+    ~TTextInput();
+    TTextInput(const TTextInput&) = delete;
+    TTextInput& operator=(const TTextInput&) = delete;
 
     TTextSize Size() const { return Measured; }
     // The second reading: the text in blocks that end at a row's break or
@@ -105,7 +104,9 @@ public:
     void Replay(const std::function<void(std::string_view Block)>& Feed);
 
 private:
-    TMapping Mapped;
-    std::string_view Text;
+    int Fd = -1;
+    bool OwnsFd = false; // the spool's
+    off_t Begin = 0, End = 0;
+    std::string What;
     TTextSize Measured;
 };

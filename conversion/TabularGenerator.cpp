@@ -11,18 +11,138 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {} // namespace
+
+#if defined(__SSE2__)
+// The positions of LF, CR, TAB and backslash among 64 bytes, as bits.
+struct TMasks {
+    std::uint64_t LF = 0, CR = 0, Tab = 0, Slash = 0;
+};
 
 namespace {
 
-// Set bits, with no instruction the target may lack.
-inline std::size_t BitCount(std::uint64_t V) {
-    V = V - ((V >> 1) & 0x5555555555555555u);
-    V = (V & 0x3333333333333333u) + ((V >> 2) & 0x3333333333333333u);
-    V = (V + (V >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<std::size_t>((V * 0x0101010101010101u) >> 56);
+inline __attribute__((always_inline)) TMasks MasksSse2(const char* P, bool Slash) {
+    TMasks M;
+    for (int I = 0; I < 4; ++I) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
+        const auto Of = [V](char C) {
+            return static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(C)))));
+        };
+        M.LF |= Of('\n') << (16 * I);
+        M.CR |= Of('\r') << (16 * I);
+        M.Tab |= Of('\t') << (16 * I);
+        if (Slash)
+            M.Slash |= Of('\\') << (16 * I);
+    }
+    return M;
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline TMasks MasksAvx2(const char* P, bool Slash) {
+    TMasks M;
+    for (int I = 0; I < 2; ++I) {
+        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
+        const auto Of = [V](char C) __attribute__((target("avx2"))) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(V, _mm256_set1_epi8(C)))));
+        };
+        M.LF |= Of('\n') << (32 * I);
+        M.CR |= Of('\r') << (32 * I);
+        M.Tab |= Of('\t') << (32 * I);
+        if (Slash)
+            M.Slash |= Of('\\') << (32 * I);
+    }
+    return M;
+}
+#endif
+
 } // namespace
+
+// Sixteen or thirty-two bytes a load, sixty-four a round, with the rows that
+// end among them found from bit masks; stops before a lone CR, which the
+// bytes one by one take.
+template <bool Wide>
+inline __attribute__((always_inline)) const char*
+TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
+    // The counts in locals, which the loads cannot alias.
+    std::size_t RowTabs = M.Tabs, Rows = M.Found.Rows, Columns = M.Found.Columns,
+                Empty = M.EmptyRows;
+    bool HasText = M.RowHasText;
+    const bool FindCommands = M.FindCommands;
+    while (!M.InName && End - P > 64) {
+        TMasks Bits;
+#if defined(__x86_64__)
+        if constexpr (Wide)
+            Bits = MasksAvx2(P, FindCommands);
+        else
+#endif
+            Bits = MasksSse2(P, FindCommands);
+        const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
+        if ((Bits.CR & ~BeforeLF) != 0)
+            break;
+        for (; Bits.Slash != 0; Bits.Slash &= Bits.Slash - 1)
+            M.ReadName(P + __builtin_ctzll(Bits.Slash) + 1, End);
+        const std::uint64_t Text = ~(Bits.CR | Bits.LF);
+        unsigned From = 0;
+        for (std::uint64_t Ends = Bits.LF; Ends != 0; Ends &= Ends - 1) {
+            const unsigned At = static_cast<unsigned>(__builtin_ctzll(Ends));
+            const std::uint64_t Span =
+                (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
+            RowTabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Span));
+            if (HasText || (Text & Span) != 0) {
+                Rows += Empty + 1;
+                Empty = 0;
+                Columns = std::max(Columns, RowTabs + 1);
+            } else if (Rows != 0) {
+                ++Empty; // a row only if one with text follows
+            }
+            RowTabs = 0;
+            HasText = false;
+            From = At + 1;
+        }
+        const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
+        RowTabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Rest));
+        HasText = HasText || (Text & Rest) != 0;
+        P += 64;
+        if (M.InName) {
+            // A name ran on to the block's end: nothing but letters.
+            HasText = true;
+            P = End;
+        }
+    }
+    M.Tabs = RowTabs;
+    M.Found.Rows = Rows;
+    M.Found.Columns = Columns;
+    M.EmptyRows = Empty;
+    M.RowHasText = HasText;
+    return P;
+}
+
+const char* TTextMeasure::RoundsPlain(TTextMeasure& M, const char* P, const char* End) {
+    return RoundsOf<false>(M, P, End);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,popcnt"))) const char*
+TTextMeasure::RoundsWide(TTextMeasure& M, const char* P, const char* End) {
+    return RoundsOf<true>(M, P, End);
+}
+#endif
+
+const char* TTextMeasure::Rounds(const char* P, const char* End) {
+#if defined(__x86_64__)
+    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (Wide)
+        return RoundsWide(*this, P, End);
+#endif
+    return RoundsPlain(*this, P, End);
+}
+#endif
 
 void TTextMeasure::EndRow() {
     if (RowHasText) {
@@ -67,48 +187,7 @@ void TTextMeasure::Feed(std::string_view Block) {
     }
     while (P != End) {
 #if defined(__SSE2__)
-        // Sixteen bytes a load, four loads a round, with the rows that end
-        // among them found from bit masks. A lone CR is left to the bytes
-        // one by one.
-        while (!InName && End - P > 64) {
-            std::uint64_t LF = 0, CR = 0, Tab = 0, Slash = 0;
-            for (int I = 0; I < 4; ++I) {
-                const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
-                const auto Mask = [V](char C) {
-                    return static_cast<std::uint64_t>(static_cast<unsigned>(
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(C)))));
-                };
-                LF |= Mask('\n') << (16 * I);
-                CR |= Mask('\r') << (16 * I);
-                Tab |= Mask('\t') << (16 * I);
-                Slash |= Mask('\\') << (16 * I);
-            }
-            const std::uint64_t BeforeLF = (LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
-            if ((CR & ~BeforeLF) != 0)
-                break;
-            for (; Slash != 0; Slash &= Slash - 1)
-                ReadName(P + __builtin_ctzll(Slash) + 1, End);
-            const std::uint64_t Text = ~(CR | LF);
-            unsigned From = 0;
-            for (std::uint64_t Ends = LF; Ends != 0; Ends &= Ends - 1) {
-                const unsigned At = static_cast<unsigned>(__builtin_ctzll(Ends));
-                const std::uint64_t Span =
-                    ((~std::uint64_t{0}) >> (63 - At)) & (~std::uint64_t{0} << From);
-                Tabs += BitCount(Tab & Span);
-                RowHasText = RowHasText || (Text & Span) != 0;
-                EndRow();
-                From = At + 1;
-            }
-            const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
-            Tabs += BitCount(Tab & Rest);
-            RowHasText = RowHasText || (Text & Rest) != 0;
-            P += 64;
-            if (InName) {
-                // A name ran on to the block's end: nothing but letters.
-                RowHasText = true;
-                P = End;
-            }
-        }
+        P = Rounds(P, End);
         if (P == End)
             break;
 #endif
@@ -119,7 +198,7 @@ void TTextMeasure::Feed(std::string_view Block) {
             else
                 EndName();
         }
-        if (C == '\\' && !InName)
+        if (C == '\\' && !InName && FindCommands)
             InName = true;
         if (C != '\r' && C != '\n') {
             Tabs += C == '\t';
@@ -148,8 +227,8 @@ TTextSize TTextMeasure::Size() const {
     return Result;
 }
 
-TTextSize MeasureText(std::string_view Text) {
-    TTextMeasure Measure;
+TTextSize MeasureText(std::string_view Text, bool FindCommands) {
+    TTextMeasure Measure(FindCommands);
     Measure.Feed(Text);
     return Measure.Size();
 }
@@ -249,7 +328,7 @@ void TTabularWriter::EmitPending(bool IsLast) {
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
                                const TLineSink& Sink) {
-    const TTextSize Size = MeasureText(Text);
+    const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup);
     TTabularWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();

@@ -34,6 +34,9 @@ struct TTextSize {
 // Measures text that arrives in blocks split anywhere.
 class TTextMeasure {
 public:
+    // FindCommands: look for the commands' packages too, which only markup
+    // mode writes.
+    explicit TTextMeasure(bool FindCommands = true) : FindCommands(FindCommands) {}
     void Feed(std::string_view Block);
     TTextSize Size() const;
 
@@ -41,8 +44,14 @@ private:
     void EndRow();
     void EndName();
     void ReadName(const char* P, const char* End);
+    const char* Rounds(const char* P, const char* End);
+    template <bool Wide>
+    static const char* RoundsOf(TTextMeasure& M, const char* P, const char* End);
+    static const char* RoundsPlain(TTextMeasure& M, const char* P, const char* End);
+    static const char* RoundsWide(TTextMeasure& M, const char* P, const char* End);
 
     TTextSize Found;
+    bool FindCommands;
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
     std::size_t Tabs = 0;    // in the row being read
@@ -51,7 +60,7 @@ private:
     std::size_t EmptyRows = 0; // since the last row with text
 };
 
-TTextSize MeasureText(std::string_view Text);
+TTextSize MeasureText(std::string_view Text, bool FindCommands = true);
 
 class TTabularWriter {
 public:
