@@ -472,9 +472,11 @@ TEST(Filter, FullDiskWhileSpoolingFails) {
     }
 }
 
+// In percent mode, as earlier versions wrote it; the other modes write
+// what pdflatex can read (see the conversion cases).
 TEST(Filter, BinaryInputPassesByteForByte) {
     const std::string Input("\0\xFF\xFE\t\xC3(\r\n", 8);
-    const TRunResult R = RunProgram(Filter, {"--rules="}, Input);
+    const TRunResult R = RunProgram(Filter, {"--rules=", "--escape=percent"}, Input);
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{cc}\n" +
                          std::string("  \0\xFF\xFE & \xC3(\\\\\n", 13) +
@@ -507,16 +509,16 @@ TEST(Filter, EscapeModeFromSettingsFile) {
         std::vector<std::string> Args;
         const char* Row;
     } Rows[] = {
-        {"maskierung=TEXT", {}, "  \\$\\_\\$ \\_\\\\\\hline"},
-        {"maskierung = Percent", {}, "  $_$ _\\\\\\hline"},
-        {"maskierung=kaputt", {}, "  $_$ \\_\\\\\\hline"},
-        {"maskierung=text", {"--escape=percent"}, "  $_$ _\\\\\\hline"},
+        {"maskierung=TEXT", {}, "  \\$x\\_1\\$ \\_\\\\\\hline"},
+        {"maskierung = Percent", {}, "  $x_1$ _\\\\\\hline"},
+        {"maskierung=kaputt", {}, "  $x_1$ \\_\\\\\\hline"},
+        {"maskierung=text", {"--escape=percent"}, "  $x_1$ _\\\\\\hline"},
     };
     for (const auto& R : Rows) {
         Dir.Write("Quorvel.ini", std::string("[tabelle]\n") + R.Line + "\n");
         std::vector<std::string> Args = R.Args;
         Args.push_back("--settings=" + Dir.File("Quorvel.ini"));
-        const TRunResult Run = RunProgram(Filter, Args, "$_$ _\n");
+        const TRunResult Run = RunProgram(Filter, Args, "$x_1$ _\n");
         EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
         EXPECT_NE(Run.Out.find(std::string("\n") + R.Row + "\n"), std::string::npos)
             << R.Line << ": " << Run.Out;

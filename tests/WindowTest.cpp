@@ -495,9 +495,10 @@ void WindowTest::convertOnClipboard() {
     QCOMPARE(Form->Memo1->Text(), "Name\tWert\tEinheit\r\nA\t5%\tm\r\n");
 
     // A second click converts the program's own output: one cell a line,
-    // whose markup stays and whose "&" is escaped.
+    // whose markup stays, whose "&" is escaped and whose row end is text.
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QVERIFY(Board.Held.find("    A \\& 5\\% \\& m\\\\\\\\\n") != std::string::npos);
+    QVERIFY(Board.Held.find("    A \\& 5\\% \\& m\\textbackslash{}\\textbackslash{}\\\\\n") !=
+            std::string::npos);
     QVERIFY(Board.Held.find("{tabular}[h]{c}\n") != std::string::npos);
 
     // Caption above, right placement, all rules, from the controls.
