@@ -5,6 +5,8 @@
 # minimal document whose page then shows every text of NAME.visible, the
 # cells as the program showed them (NAME is FILE up to its first dot, so
 # all flavours of one copy share it).
+# What a fixture is known to lose is listed in NAME.lost, one "lost: TEXT"
+# line each, under a comment saying why.
 # Usage: tests/typeset_fixtures.sh CONVERT_BINARY [--update]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -83,7 +85,9 @@ check() {
     elif ! pdftotext -enc UTF-8 "$dir/doc.pdf" "$dir/page.txt"; then
         reasons+=("pdftotext failed")
     else
-        missing=$(missing_on_page "$dir/page.txt" "$fixtures/$base.visible" | paste -sd'|')
+        # NAME.lost holds what is known to be lost, each with the reason.
+        missing=$(missing_on_page "$dir/page.txt" "$fixtures/$base.visible" |
+            grep -vxF -f <(sed -n 's/^lost: //p' "$fixtures/$base.lost" 2>/dev/null) | paste -sd'|')
         [[ -z $missing ]] || reasons+=("not on the page: $missing")
     fi
     ((${#reasons[@]} == 0)) && return
