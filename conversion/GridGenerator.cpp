@@ -87,16 +87,26 @@ void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, std::stri
     Out.Append("}{");
 }
 
-unsigned PackagesOf(const TGrid& Grid) {
+// What the strike-through and, in markup mode, the cells' commands need.
+unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options) {
     const bool Struck =
         std::any_of(Grid.Runs.begin(), Grid.Runs.end(), [](const TRun& R) { return R.Strike; });
-    return Struck ? pkUlem : 0u;
+    unsigned Packages = Struck ? pkUlem : 0u;
+    if (Options.Escape == emMarkup) {
+        TTextMeasure Commands;
+        for (const TRun& Run : Grid.Runs) {
+            Commands.Feed(Run.Text);
+            Commands.Feed("\n"); // no name runs on into the next run
+        }
+        Packages |= Commands.Size().Packages;
+    }
+    return Packages;
 }
 
 TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
                             const TLineSink& Sink) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
-    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid)};
+    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options)};
     EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.

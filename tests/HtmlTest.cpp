@@ -521,6 +521,13 @@ const TReaderCase ReaderCases[] = {
      {UlemLine, "\\begin{tabular}[h]{c}",
       "  \\textbf{\\textit{\\textsuperscript{\\textsubscript{\\underline{\\sout{x}}}}}}\\\\",
       "\\end{tabular}"}},
+    // Commands of amssymb in a cell name the package, in markup mode only.
+    {"AmsCommandNamesItsPackage",
+     Table("<tr><td>$\\mathbb{R}$"),
+     Plain(),
+     PlainArgs(),
+     {"% \\usepackage{amssymb}", "\\begin{tabular}[h]{c}", "  $\\mathbb{R}$\\\\",
+      "\\end{tabular}"}},
 };
 
 class ReaderCase : public testing::TestWithParam<TReaderCase> {};
@@ -539,12 +546,13 @@ TEST_P(ReaderCase, LibraryAndFilterShowWhatABrowserShows) {
 INSTANTIATE_TEST_SUITE_P(Html, ReaderCase, testing::ValuesIn(ReaderCases),
                          [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
 
-// Every case's table in one document, with ulem loaded, typesets.
+// Every case's table in one document, with the packages they name loaded,
+// typesets.
 TEST(Html, ReaderCasesTypeset) {
-    TLines Lines = {UlemLine};
+    TLines Lines = {UlemLine + " \\usepackage{amssymb}"};
     for (const TReaderCase& C : ReaderCases)
         for (const std::string& L : Converted(C.Html, C.Options))
-            if (L != UlemLine)
+            if (L.rfind("% \\usepackage", 0) != 0)
                 Lines.push_back(L);
     const TTypesetResult T = Typeset(Lines);
     EXPECT_TRUE(T.Ok) << T.Log;
