@@ -165,7 +165,7 @@ void TTextMeasure::EndName() {
 
 // The name after a backslash at P; one that runs on past End is carried
 // into the next block.
-void TTextMeasure::ReadName(const char* P, const char* End) {
+__attribute__((noinline, cold)) void TTextMeasure::ReadName(const char* P, const char* End) {
     const char* Q = P;
     while (Q != End && ((*Q >= 'a' && *Q <= 'z') || (*Q >= 'A' && *Q <= 'Z')) && Q - P < 32)
         ++Q;
