@@ -274,6 +274,11 @@ constexpr bool IsLetter(char C) {
 constexpr bool IsDigit(char C) {
     return C >= '0' && C <= '9';
 }
+// Bytes that "^" and "_" take as their operand.
+constexpr bool OperandByte(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') ||
+           std::string_view("+-*/=<>()[]|.,;:!?@\"%&#").find(C) != std::string_view::npos;
+}
 constexpr bool IsAccent(char C) {
     return C == '\'' || C == '`' || C == '^' || C == '"' || C == '~' || C == '=' || C == '.';
 }
@@ -403,8 +408,13 @@ void TCellEscaper::Copy(const char*& P, const char* End, TLineBuffer& Out, std::
 
 void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& Row,
                            std::size_t& Tabs) {
-    if (!RowBegin)
+    if (!RowBegin) {
         RowBegin = P;
+        // The row end before would read "[" as its own spacing and "*" as
+        // its star.
+        if (Mode != emPercent && P != End && (*P == '[' || *P == '*'))
+            Row.Append("{}");
+    }
     while (P != End && *P != '\r' && *P != '\n')
         Copy<true>(P, End, Row, Tabs);
 }
@@ -641,9 +651,10 @@ bool TCellEscaper::MathTypesets(const char* Cell, std::size_t Open, std::size_t 
                 return false; // text that math cannot hold
             switch (T.Kind) {
             case 'c': {
-                const TKnownCommand* Command =
-                    FindCommand(std::string_view(Cell + T.Pos + 1, T.Length - 1));
-                if (L.NeedOperand && Command->Arguments > 0)
+                const std::string_view Name(Cell + T.Pos + 1, T.Length - 1);
+                const TKnownCommand* Command = FindCommand(Name);
+                // A script takes one symbol whole, not a macro's first token.
+                if (L.NeedOperand && (Command->Arguments > 0 || !IsMathSymbol(Name)))
                     return false;
                 Atom();
                 L.Arguments = Command->Arguments;
@@ -682,7 +693,9 @@ bool TCellEscaper::MathTypesets(const char* Cell, std::size_t Open, std::size_t 
                     Levels.pop_back();
                 }
                 break;
-            default: // a control symbol, or a tie
+            default: // a control symbol, or a tie: no script's operand
+                if (L.NeedOperand)
+                    return false;
                 Atom();
                 break;
             }
@@ -691,24 +704,50 @@ bool TCellEscaper::MathTypesets(const char* Cell, std::size_t Open, std::size_t 
         const char C = *Q;
         const auto Byte = static_cast<unsigned char>(C);
         if (Byte >= 0x80) {
-            if (Unicode == umConvert) {
-                char32_t Code = 0;
-                const std::size_t Length = DecodeUtf8(Q, End, Code);
-                const TSymbol* Symbol = Length != 0 ? FindSymbol(Code) : nullptr;
-                if (!Symbol || Symbol->Math.empty())
+            // As a script's operand only where its math form is one symbol;
+            // a form with a script of its own is an atom that has it.
+            if (Unicode == umKeep)
+                return false;
+            char32_t Code = 0;
+            const std::size_t Length = DecodeUtf8(Q, End, Code);
+            const TSymbol* Symbol = Length != 0 ? FindSymbol(Code) : nullptr;
+            if (!Symbol || Symbol->Math.empty())
+                return false;
+            Q += Length;
+            const std::string_view Form = Symbol->Math;
+            if (Form.find_first_not_of('\'') == std::string_view::npos) {
+                // Primes: a superscript, as a typed "'" is.
+                if (L.NeedOperand || (L.Sup && !L.Prime))
                     return false;
-                Q += Length;
-            } else {
-                ++Q;
+                L.Sup = L.Prime = true;
+                continue;
             }
-            Atom();
+            if (L.NeedOperand) {
+                const std::size_t NameEnd = Form.find_last_not_of(' ') + 1;
+                const bool OneSymbol =
+                    (Form.size() == 1 && OperandByte(Form[0])) ||
+                    (Form[0] == '\\' && IsMathSymbol(Form.substr(1, NameEnd - 1)));
+                if (!OneSymbol)
+                    return false;
+                Atom();
+            } else {
+                Atom();
+                if (Form.find('^') != std::string_view::npos)
+                    L.Sup = true;
+                if (Form.find('_') != std::string_view::npos)
+                    L.Sub = true;
+            }
             continue;
         }
         ++Q;
         if (Byte < 0x20 || Byte == 0x7F)
             return false;
-        if (IsSpace(C))
+        if (IsSpace(C)) {
+            L.Prime = false; // a prime joins only the script right after it
             continue;
+        }
+        if (L.NeedOperand && !OperandByte(C))
+            return false;
         if (C == '\'') {
             if (L.NeedOperand || (L.Sup && !L.Prime))
                 return false;

@@ -112,7 +112,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
     TCellEscaper Escaper(Options.Escape, Options.Unicode);
-    TLineBuffer Line;
+    TLineBuffer Line, Guarded;
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
     const std::vector<TGridCell>& Cells = Grid.Cells;
@@ -159,6 +159,16 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
                 Line.Append("}");
             }
             X = End;
+        }
+        // The row end before would read a leading "[" as its spacing and
+        // "*" as its star.
+        if (const std::string_view Made = Line.View();
+            Options.Escape != emPercent && Made.size() > RowIndent.size() &&
+            (Made[RowIndent.size()] == '[' || Made[RowIndent.size()] == '*')) {
+            Guarded.Assign(RowIndent);
+            Guarded.Append("{}");
+            Guarded.Append(Made.substr(RowIndent.size()));
+            Line.Swap(Guarded);
         }
         Line.Append(RowEnd);
 

@@ -23,6 +23,11 @@ struct TKnownCommand {
 // The entry for Name, or nullptr.
 const TKnownCommand* FindCommand(std::string_view Name);
 
+// Whether the math command Name is one symbol that TeX takes whole as the
+// operand of "^" or "_" (a Greek letter, \infty, \leq); a macro such as
+// \sin or \neq is not.
+bool IsMathSymbol(std::string_view Name);
+
 // Control symbols: a backslash and one non-letter, as "\%" or "\,", kept
 // as markup in text, in math or both; 0 for none.
 std::uint8_t ControlSymbolPlace(char C);

@@ -46,7 +46,12 @@ bool IsLongTable(const TTableOptions& Options, std::size_t Rows) {
 
 void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink) {
     const bool Long = IsLongTable(Options, Shape.Rows);
-    const unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u);
+    unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u);
+    if (Options.CaptionEnabled && Options.Escape == emMarkup) {
+        TTextMeasure Caption; // the commands it names
+        Caption.Feed(Options.CaptionText);
+        Packages |= Caption.Size().Packages;
+    }
     if (Packages != 0) {
         std::string Line = "%";
         if (Packages & pkLongtable)

@@ -338,4 +338,20 @@ inline const TCase Cases[] = {
      {"% \\usepackage{amsmath} \\usepackage{amssymb}", "\\begin{tabular}[h]{cc}",
       "  $\\mathbb{R}$ & $\\binom{n}{k}$\\\\", "\\end{tabular}"},
      PlainArgs()},
+    // A row end takes a "[" after it as its spacing and a "*" as its star.
+    {"RowStartsGuarded",
+     "a\n[x]\n*s\n",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  a\\\\", "  {}[x]\\\\", "  {}*s\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    {"CaptionCommandNamesItsPackage",
+     "a\n",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.CaptionEnabled = true;
+              O.CaptionText = "$\\mathbb{R}$";
+          }),
+     {"% \\usepackage{amssymb}", "\\begin{table}[h]", "\\begin{tabular}[h]{c}", "  a\\\\",
+      "\\end{tabular}", "\\caption{$\\mathbb{R}$}", "\\end{table}"},
+     PlainArgs({"--caption=$\\mathbb{R}$"})},
 };

@@ -109,6 +109,16 @@ const TEscapeCase EscapeCases[] = {
     {"MarkupUnicodeInMath", emMarkup, "$\xCE\xB1 \xE2\x88\x92 1$", "$\\alpha  - 1$"},
     {"MarkupUnicodeWithoutMathFormIsText", emMarkup, "$\xC3\xA4$", "\\$\xC3\xA4\\$"},
     {"MarkupInvalidUtf8Replaced", emMarkup, "a\xFF", "a\\textbf{?}"},
+    // Math whose scripts TeX would refuse is text: a macro, a space or a
+    // form with a script of its own as the operand, a prime after a space.
+    {"MarkupScriptOfAMacroIsText", emMarkup, "$x^\\sin$",
+     "\\$x\\textasciicircum{}\\textbackslash{}sin\\$"},
+    {"MarkupScriptOfASpaceIsText", emMarkup, "$x^\\,a$", "\\$x\\textasciicircum{}\\,a\\$"},
+    {"MarkupScriptOfASymbolKept", emMarkup, "$x^\\alpha y'^2$", "$x^\\alpha y'^2$"},
+    {"MarkupSuperscriptDigitAfterScriptIsText", emMarkup, "$x\xE2\x81\xB0^2$",
+     "\\$x\\textsuperscript{0}\\textasciicircum{}2\\$"},
+    {"MarkupPrimeAfterSpaceIsText", emMarkup, "$x' '$", "\\$x' '\\$"},
+    {"MarkupLetterFormEndsNoCommand", emMarkup, "\\i\xCE\x91", "\\i{}A"},
     {"TextEverySpecial", emText, "\\{}$&#%_^~",
      "\\textbackslash{}\\{\\}\\$\\&\\#\\%\\_\\textasciicircum{}\\textasciitilde{}"},
     {"TextMathIsText", emText, "$x_1$", "\\$x\\_1\\$"},

@@ -74,6 +74,18 @@ std::string RandomCell(std::mt19937& Random) {
         "\\$",
         "1.60E\xE2\x88\x92"
         "19",
+        "[",
+        "*",
+        "[2ex]",
+        "$x^\\sin$",
+        "$x^\\,a$",
+        "\xE2\x81\xB0",
+        "\xE2\x80\xB2",
+        "$x' '$",
+        "\\i",
+        "\xCE\x91",
+        "\xCE\xBF",
+        "$x^\xE2\x81\xB0$",
     };
     std::string Cell;
     const int Count = std::uniform_int_distribution<int>(0, 8)(Random);

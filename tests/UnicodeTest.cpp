@@ -120,7 +120,7 @@ const TCharCase CharCases[] = {
     {"Minus", U'\u2212', false, "\\textminus{}"},
     {"LessOrEqual", U'\u2264', false, "\\(\\leq\\)"},
     {"GreekMu", U'\u03BC', false, "\\textmu{}"},
-    {"GreekCapitalAlpha", U'\u0391', false, "A"},
+    {"GreekCapitalAlpha", U'\u0391', false, "{}A"}, // "{}": a control word before it ends
     {"SuperscriptFour", U'\u2074', false, "\\textsuperscript{4}"},
     {"Replacement", U'\uFFFD', false, "\\textbf{?}"},
     {"CjkIdeograph", U'\u4E2D', false, nullptr},
