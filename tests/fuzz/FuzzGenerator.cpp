@@ -217,8 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                 Tail += "\\hline";
         Check(Line.size() >= 2 + Tail.size() &&
               Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0);
-        const std::vector<std::string> Cells =
+        std::vector<std::string> Cells =
             CellsOf(std::string_view(Line).substr(2, Line.size() - 2 - Tail.size()));
+        // A row that starts with "[" or "*" is guarded from the row end before.
+        if (!RowTexts[I].empty() && (RowTexts[I][0] == '[' || RowTexts[I][0] == '*')) {
+            Check(Cells[0].rfind("{}", 0) == 0);
+            Cells[0].erase(0, 2);
+        }
         std::vector<std::string> InCells(1);
         for (const char C : RowTexts[I])
             if (C == '\t')
