@@ -94,7 +94,7 @@ void Convert(const TCommandLine& Line) {
         TTabularWriter Writer(Options, Size, ToOutput);
         Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });
         Writer.Finish();
-        Report = {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Writer.Untypeset()};
+        Report = Writer.Report();
     }
     Output.Flush();
     Warn(Report, Options);

@@ -408,13 +408,8 @@ void TCellEscaper::Copy(const char*& P, const char* End, TLineBuffer& Out, std::
 
 void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& Row,
                            std::size_t& Tabs) {
-    if (!RowBegin) {
+    if (!RowBegin)
         RowBegin = P;
-        // The row end before would read "[" as its own spacing and "*" as
-        // its star.
-        if (Mode != emPercent && P != End && (*P == '[' || *P == '*'))
-            Row.Append("{}");
-    }
     while (P != End && *P != '\r' && *P != '\n')
         Copy<true>(P, End, Row, Tabs);
 }
@@ -525,26 +520,26 @@ void TCellEscaper::PairBraces() {
     }
 }
 
-// Whether the command at token I is known here and has all its arguments,
-// each a brace group that closes.
-bool TCellEscaper::CommandFits(const char* Cell, std::size_t I, bool InMath) const {
+// The command at token I where it is known here and has all its
+// arguments, each a brace group that closes; nullptr otherwise.
+const TKnownCommand* TCellEscaper::CommandFits(const char* Cell, std::size_t I, bool InMath) const {
     const TToken& T = Tokens[I];
     const TKnownCommand* Command = FindCommand(std::string_view(Cell + T.Pos + 1, T.Length - 1));
     if (!Command || !(Command->Place & (InMath ? cpMath : cpText)))
-        return false;
+        return nullptr;
     if (InMath && Command->Arguments > 0 && (Command->Place & cpText))
-        return false; // its argument would be read as math
+        return nullptr; // its argument would be read as math
     std::uint32_t Next = T.Pos + T.Length;
     std::size_t J = I + 1;
     for (int A = 0; A < Command->Arguments; ++A) {
         if (J >= Tokens.size() || Tokens[J].Kind != '{' || Tokens[J].Pos != Next ||
             Tokens[J].Match == NoMatch)
-            return false;
+            return nullptr;
         J = static_cast<std::size_t>(Tokens[J].Match);
         Next = Tokens[J].Pos + 1;
         ++J;
     }
-    return true;
+    return Command;
 }
 
 // Gives each token from First to Last its role, in math or in text.
@@ -574,11 +569,9 @@ void TCellEscaper::SetRoles(const char* Cell, const char* End, std::size_t First
                 T.Role = rlText;
             break;
         case 'c':
-            if (CommandFits(Cell, I, InMath)) {
+            if (const TKnownCommand* Command = CommandFits(Cell, I, InMath)) {
                 T.Role = rlMarkup;
                 std::size_t J = I + 1;
-                const TKnownCommand* Command =
-                    FindCommand(std::string_view(Cell + T.Pos + 1, T.Length - 1));
                 for (int A = 0; A < Command->Arguments; ++A) {
                     Mark(J, rlMarkup);
                     J = static_cast<std::size_t>(Tokens[J].Match) + 1;
@@ -599,7 +592,7 @@ void TCellEscaper::SetRoles(const char* Cell, const char* End, std::size_t First
             if (T.Match != NoMatch &&
                 ((InMath && T.Pos > 0 && (Cell[T.Pos - 1] == '^' || Cell[T.Pos - 1] == '_')) ||
                  (I + 1 < Tokens.size() && Tokens[I + 1].Kind == 'c' &&
-                  Tokens[I + 1].Pos == T.Pos + 1 && CommandFits(Cell, I + 1, InMath))))
+                  Tokens[I + 1].Pos == T.Pos + 1 && CommandFits(Cell, I + 1, InMath) != nullptr)))
                 Mark(I, rlMarkup);
             else
                 Mark(I, rlText);

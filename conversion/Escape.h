@@ -98,7 +98,7 @@ private:
     void Tokenize(const char* Cell, const char* From, const char* End);
     void PairDollars(const char* Cell, const char* End);
     void PairBraces();
-    bool CommandFits(const char* Cell, std::size_t I, bool InMath) const;
+    const struct TKnownCommand* CommandFits(const char* Cell, std::size_t I, bool InMath) const;
     void SetRoles(const char* Cell, const char* End, std::size_t First, std::size_t Last,
                   bool InMath);
     bool MathTypesets(const char* Cell, std::size_t Open, std::size_t Close);

@@ -160,16 +160,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
             }
             X = End;
         }
-        // The row end before would read a leading "[" as its spacing and
-        // "*" as its star.
-        if (const std::string_view Made = Line.View();
-            Options.Escape != emPercent && Made.size() > RowIndent.size() &&
-            (Made[RowIndent.size()] == '[' || Made[RowIndent.size()] == '*')) {
-            Guarded.Assign(RowIndent);
-            Guarded.Append("{}");
-            Guarded.Append(Made.substr(RowIndent.size()));
-            Line.Swap(Guarded);
-        }
+        GuardRowStart(Options, Line, Guarded);
         Line.Append(RowEnd);
 
         const bool IsLast = Y + 1 == Rows;

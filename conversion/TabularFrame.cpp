@@ -40,6 +40,17 @@ std::string_view AlignmentLetter(int ColumnAlignment) {
     }
 }
 
+void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
+    const std::string_view Made = Row.View();
+    if (Options.Escape == emPercent || Made.size() <= RowIndent.size() ||
+        (Made[RowIndent.size()] != '[' && Made[RowIndent.size()] != '*'))
+        return;
+    Scratch.Assign(RowIndent);
+    Scratch.Append("{}");
+    Scratch.Append(Made.substr(RowIndent.size()));
+    Row.Swap(Scratch);
+}
+
 bool IsLongTable(const TTableOptions& Options, std::size_t Rows) {
     return Options.LongTable == ltYes || (Options.LongTable == ltAuto && LongerThanPage(Rows));
 }

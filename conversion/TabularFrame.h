@@ -15,6 +15,12 @@
 inline constexpr std::string_view RowIndent = "  ";
 inline constexpr std::string_view RowEnd = "\\\\";
 
+// Puts "{}" before a row's first cell where it begins with "[" or "*",
+// which the row end before would read as its spacing or its star. Row is
+// the row's line so far; Scratch a buffer to rebuild it in. Percent mode
+// keeps the output of earlier versions.
+void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch);
+
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);
 

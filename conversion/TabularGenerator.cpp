@@ -69,10 +69,8 @@ __attribute__((target("avx2"))) inline TMasks MasksAvx2(const char* P, bool Slas
 template <bool Wide>
 inline __attribute__((always_inline)) const char*
 TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
-    // The counts in locals, which the loads cannot alias.
-    std::size_t RowTabs = M.Tabs, Rows = M.Found.Rows, Columns = M.Found.Columns,
-                Empty = M.EmptyRows;
-    bool HasText = M.RowHasText;
+    // The counts in a local, which the loads cannot alias.
+    TRowCounts Counts = M.Counts;
     const bool FindCommands = M.FindCommands;
     while (!M.InName && End - P > 64) {
         TMasks Bits;
@@ -93,33 +91,22 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(Ends));
             const std::uint64_t Span =
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
-            RowTabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Span));
-            if (HasText || (Text & Span) != 0) {
-                Rows += Empty + 1;
-                Empty = 0;
-                Columns = std::max(Columns, RowTabs + 1);
-            } else if (Rows != 0) {
-                ++Empty; // a row only if one with text follows
-            }
-            RowTabs = 0;
-            HasText = false;
+            Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Span));
+            Counts.HasText = Counts.HasText || (Text & Span) != 0;
+            Counts.EndRow();
             From = At + 1;
         }
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
-        RowTabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Rest));
-        HasText = HasText || (Text & Rest) != 0;
+        Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Rest));
+        Counts.HasText = Counts.HasText || (Text & Rest) != 0;
         P += 64;
         if (M.InName) {
             // A name ran on to the block's end: nothing but letters.
-            HasText = true;
+            Counts.HasText = true;
             P = End;
         }
     }
-    M.Tabs = RowTabs;
-    M.Found.Rows = Rows;
-    M.Found.Columns = Columns;
-    M.EmptyRows = Empty;
-    M.RowHasText = HasText;
+    M.Counts = Counts;
     return P;
 }
 
@@ -143,18 +130,6 @@ const char* TTextMeasure::Rounds(const char* P, const char* End) {
     return RoundsPlain(*this, P, End);
 }
 #endif
-
-void TTextMeasure::EndRow() {
-    if (RowHasText) {
-        Found.Rows += EmptyRows + 1;
-        EmptyRows = 0;
-        Found.Columns = std::max(Found.Columns, Tabs + 1);
-    } else if (Found.Rows != 0) {
-        ++EmptyRows; // a row only if one with text follows
-    }
-    Tabs = 0;
-    RowHasText = false;
-}
 
 void TTextMeasure::EndName() {
     InName = false;
@@ -201,11 +176,11 @@ void TTextMeasure::Feed(std::string_view Block) {
         if (C == '\\' && !InName && FindCommands)
             InName = true;
         if (C != '\r' && C != '\n') {
-            Tabs += C == '\t';
-            RowHasText = true;
+            Counts.Tabs += C == '\t';
+            Counts.HasText = true;
             continue;
         }
-        EndRow();
+        Counts.EndRow();
         if (C == '\r') {
             if (P == End)
                 AfterCR = true;
@@ -220,10 +195,11 @@ TTextSize TTextMeasure::Size() const {
     if (InName)
         if (const TKnownCommand* Command = FindCommand(Name))
             Result.Packages |= Command->Package;
-    if (RowHasText) {
-        Result.Rows += EmptyRows + 1;
-        Result.Columns = std::max(Result.Columns, Tabs + 1);
-    }
+    TRowCounts Last = Counts;
+    if (Last.HasText)
+        Last.EndRow(); // a final row with no break after it
+    Result.Rows = Last.Rows;
+    Result.Columns = Last.Columns;
     return Result;
 }
 
@@ -289,6 +265,7 @@ void TTabularWriter::EndRow() {
     }
     for (std::size_t Cell = CurrentTabs + 1; Cell < Size.Columns; ++Cell)
         Current.Append(" & ");
+    GuardRowStart(Options, Current, Guarded);
     if (HavePending)
         EmitPending(false);
     Pending.Swap(Current);
@@ -326,13 +303,17 @@ void TTabularWriter::EmitPending(bool IsLast) {
         Sink(Pending.View());
 }
 
+TConversionReport TTabularWriter::Report() const {
+    return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Escaper.Untypeset()};
+}
+
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
                                const TLineSink& Sink) {
     const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup);
     TTabularWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();
-    return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Writer.Untypeset()};
+    return Writer.Report();
 }
 
 std::vector<std::string> ConvertTable(std::string_view Text, const TTableOptions& Options) {

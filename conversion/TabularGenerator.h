@@ -11,6 +11,7 @@
 #include "LineBuffer.h"
 #include "TableOptions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,7 +42,6 @@ public:
     TTextSize Size() const;
 
 private:
-    void EndRow();
     void EndName();
     void ReadName(const char* P, const char* End);
     const char* Rounds(const char* P, const char* End);
@@ -50,17 +50,43 @@ private:
     static const char* RoundsPlain(TTextMeasure& M, const char* P, const char* End);
     static const char* RoundsWide(TTextMeasure& M, const char* P, const char* End);
 
-    TTextSize Found;
+    // The rows so far, and the one being read.
+    struct TRowCounts {
+        std::size_t Rows = 0, Columns = 1;
+        std::size_t Tabs = 0;  // in the row being read
+        bool HasText = false;  // the row being read has a byte
+        std::size_t Empty = 0; // empty rows since the last with text
+
+        void EndRow() {
+            if (HasText) {
+                Rows += Empty + 1;
+                Empty = 0;
+                Columns = std::max(Columns, Tabs + 1);
+            } else if (Rows != 0) {
+                ++Empty; // a row only if one with text follows
+            }
+            Tabs = 0;
+            HasText = false;
+        }
+    };
+
+    TRowCounts Counts;
+    TTextSize Found; // its packages; the rest comes from Counts
     bool FindCommands;
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
-    std::size_t Tabs = 0;    // in the row being read
-    bool RowHasText = false; // the row being read has a byte
     bool AfterCR = false;
-    std::size_t EmptyRows = 0; // since the last row with text
 };
 
 TTextSize MeasureText(std::string_view Text, bool FindCommands = true);
+
+// What a conversion wrote, for the filter's warnings and the window's
+// message.
+struct TConversionReport {
+    std::size_t Rows = 0, Columns = 0;
+    bool LongTable = false; // written as a longtable
+    TUntypeset Untypeset;
+};
 
 class TTabularWriter {
 public:
@@ -72,8 +98,8 @@ public:
     // Ends the input; emits the last row and the closing lines. Call once.
     void Finish();
 
-    // What the cells held that pdflatex will not typeset as written.
-    const TUntypeset& Untypeset() const { return Escaper.Untypeset(); }
+    // What was written; after Finish.
+    TConversionReport Report() const;
 
 private:
     void EndRow();
@@ -86,6 +112,7 @@ private:
     TCellEscaper Escaper;
     TLineBuffer Current;
     TLineBuffer Pending;
+    TLineBuffer Guarded; // scratch of GuardRowStart
     std::size_t CurrentTabs = 0;
     std::size_t Written = 0; // rows, those still pending included
     bool HavePending = false;
@@ -99,14 +126,6 @@ private:
         char Bytes[32]; // Text, where it fits
     };
     TRowEnd RowEnds[4];
-};
-
-// What a conversion wrote, for the filter's warnings and the window's
-// message.
-struct TConversionReport {
-    std::size_t Rows = 0, Columns = 0;
-    bool LongTable = false; // written as a longtable
-    TUntypeset Untypeset;
 };
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,

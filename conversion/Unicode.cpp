@@ -57,28 +57,28 @@ constexpr TPlaneBits AsIsBits = MakeAsIsBits();
 // (zero width space and joiner, direction marks, variation selectors) are an
 // empty group: nothing to see, and a control word before them still ends.
 constexpr TSymbol Symbols[] = {
-    {0x0391, "{}A", "\\mathrm{A}"},                          // Α
-    {0x0392, "{}B", "\\mathrm{B}"},                          // Β
+    {0x0391, "{}A", "\\mathrm{A}"},                        // Α
+    {0x0392, "{}B", "\\mathrm{B}"},                        // Β
     {0x0393, "\\(\\Gamma\\)", "\\Gamma "},                 // Γ
     {0x0394, "\\(\\Delta\\)", "\\Delta "},                 // Δ
-    {0x0395, "{}E", "\\mathrm{E}"},                          // Ε
-    {0x0396, "{}Z", "\\mathrm{Z}"},                          // Ζ
-    {0x0397, "{}H", "\\mathrm{H}"},                          // Η
+    {0x0395, "{}E", "\\mathrm{E}"},                        // Ε
+    {0x0396, "{}Z", "\\mathrm{Z}"},                        // Ζ
+    {0x0397, "{}H", "\\mathrm{H}"},                        // Η
     {0x0398, "\\(\\Theta\\)", "\\Theta "},                 // Θ
-    {0x0399, "{}I", "\\mathrm{I}"},                          // Ι
-    {0x039A, "{}K", "\\mathrm{K}"},                          // Κ
+    {0x0399, "{}I", "\\mathrm{I}"},                        // Ι
+    {0x039A, "{}K", "\\mathrm{K}"},                        // Κ
     {0x039B, "\\(\\Lambda\\)", "\\Lambda "},               // Λ
-    {0x039C, "{}M", "\\mathrm{M}"},                          // Μ
-    {0x039D, "{}N", "\\mathrm{N}"},                          // Ν
+    {0x039C, "{}M", "\\mathrm{M}"},                        // Μ
+    {0x039D, "{}N", "\\mathrm{N}"},                        // Ν
     {0x039E, "\\(\\Xi\\)", "\\Xi "},                       // Ξ
-    {0x039F, "{}O", "\\mathrm{O}"},                          // Ο
+    {0x039F, "{}O", "\\mathrm{O}"},                        // Ο
     {0x03A0, "\\(\\Pi\\)", "\\Pi "},                       // Π
-    {0x03A1, "{}P", "\\mathrm{P}"},                          // Ρ
+    {0x03A1, "{}P", "\\mathrm{P}"},                        // Ρ
     {0x03A3, "\\(\\Sigma\\)", "\\Sigma "},                 // Σ
-    {0x03A4, "{}T", "\\mathrm{T}"},                          // Τ
+    {0x03A4, "{}T", "\\mathrm{T}"},                        // Τ
     {0x03A5, "\\(\\Upsilon\\)", "\\Upsilon "},             // Υ
     {0x03A6, "\\(\\Phi\\)", "\\Phi "},                     // Φ
-    {0x03A7, "{}X", "\\mathrm{X}"},                          // Χ
+    {0x03A7, "{}X", "\\mathrm{X}"},                        // Χ
     {0x03A8, "\\(\\Psi\\)", "\\Psi "},                     // Ψ
     {0x03A9, "\\(\\Omega\\)", "\\Omega "},                 // Ω
     {0x03B1, "\\(\\alpha\\)", "\\alpha "},                 // α
@@ -95,7 +95,7 @@ constexpr TSymbol Symbols[] = {
     {0x03BC, "\\textmu{}", "\\mu "},                       // μ
     {0x03BD, "\\(\\nu\\)", "\\nu "},                       // ν
     {0x03BE, "\\(\\xi\\)", "\\xi "},                       // ξ
-    {0x03BF, "\\(o\\)", "{o}"},                             // ο
+    {0x03BF, "\\(o\\)", "{o}"},                            // ο
     {0x03C0, "\\(\\pi\\)", "\\pi "},                       // π
     {0x03C1, "\\(\\rho\\)", "\\rho "},                     // ρ
     {0x03C2, "\\(\\varsigma\\)", "\\varsigma "},           // ς
