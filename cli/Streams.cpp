@@ -310,6 +310,8 @@ void TTextInput::Replay(const std::function<void(std::string_view Block)>& Feed)
             --Cut;
         if (Cut == Kept) {
             Kept = Held; // no break yet: the row goes on
+            if (Kept > MaxRowBytes + TextBlockSize)
+                throw TFailure(What + " has changed since it was measured");
             continue;
         }
         Feed(std::string_view(Buffer.data(), Cut));

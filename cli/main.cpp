@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,9 +45,9 @@ int PrintAndExit(const std::string& Text) {
     return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
-// What the LaTeX holds that pdflatex will not typeset, and a table too long
-// for a page that --long=no keeps a tabular, each said once; the
-// conversion stands.
+// What the LaTeX holds that pdflatex will not typeset, the control
+// characters left out, and a table too long for a page that --long=no keeps
+// a tabular, each said once; the conversion stands.
 void Warn(const TConversionReport& Report, const TTableOptions& Options) {
     const TUntypeset& Unset = Report.Untypeset;
     const std::vector<char32_t>& Listed = Unset.Characters();
@@ -67,6 +68,9 @@ void Warn(const TConversionReport& Report, const TTableOptions& Options) {
     } else if (Unset.HasInvalid()) {
         std::fprintf(stderr, "%s: the input holds bytes that are not UTF-8\n", ProgramName);
     }
+    if (Report.Dropped != 0)
+        std::fprintf(stderr, "%s: %zu control %s left out, which no TeX reads\n", ProgramName,
+                     Report.Dropped, Report.Dropped == 1 ? "character was" : "characters were");
     if (Options.LongTable == ltNo && LongerThanPage(Report.Rows))
         std::fprintf(stderr,
                      "%s: the table (%zu rows) is longer than a page; --long=auto breaks it "
@@ -91,6 +95,9 @@ void Convert(const TCommandLine& Line) {
         // Measured on the first reading, written on the second.
         TTextInput Text(Input, Options.Escape == emMarkup);
         const TTextSize Size = Text.Size();
+        if (Size.LongestRow > MaxRowBytes)
+            throw TFailure("a row of " + Input.Name() + " is longer than " +
+                           std::to_string(MaxRowBytes >> 20) + " MiB, the longest a row may be");
         TTabularWriter Writer(Options, Size, ToOutput);
         Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });
         Writer.Finish();
@@ -123,6 +130,9 @@ int main(int argc, char** argv) {
         Convert(Line);
     } catch (const TFailure& Failure) {
         std::fprintf(stderr, "%s: %s\n", ProgramName, Failure.what());
+        return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", ProgramName);
         return ExitFailure;
     }
     return 0;

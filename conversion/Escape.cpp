@@ -23,6 +23,9 @@ constexpr std::string_view LigatureBreak = "{}";
 constexpr std::size_t StretchBytes = 16 * 1024;
 // Room past the end that the 16-byte stores may write.
 constexpr std::size_t StoreSlack = 32;
+// The longest cell whose markup is read: its tokens take 16 bytes each, and
+// TeX reads no line longer than 200,000 bytes anyway.
+constexpr std::size_t CarefulCellBytes = std::size_t{1} << 20;
 
 // The tables: one per escape mode, text and markup each with characters
 // outside ASCII converted or kept.
@@ -33,6 +36,11 @@ enum TByteKind : unsigned char {
     bkLong,  // an escape longer than one store
     bkStop,  // the row's end, and the bytes that need a look around them
 };
+
+// The bytes that no TeX reads: controls but TAB, LF and CR, and DEL.
+constexpr bool IsControl(unsigned char C) {
+    return (C < 0x20 && C != '\t' && C != '\n' && C != '\r') || C == 0x7F;
+}
 
 // What each byte becomes under one table, inside a row (where a TAB
 // separates cells and CR or LF ends the row) or in a text of its own.
@@ -94,6 +102,9 @@ struct TEscapeTable {
             for (const char C : {'\\', '$', '{', '~'})
                 Set(C, "", bkStop);
         }
+        for (int C = 0; C < 256; ++C)
+            if (IsControl(static_cast<unsigned char>(C)))
+                Set(static_cast<char>(C), "", bkStop);
         HighStops = Table == tkText || Table == tkMarkup;
         // Room for what a character outside ASCII becomes, which the copy
         // loop writes through the buffer itself.
@@ -101,6 +112,9 @@ struct TEscapeTable {
         for (int C = 0; C < 256; ++C) {
             if (C >= 0x80 && HighStops)
                 Kind[C] = bkStop;
+            else if (IsControl(static_cast<unsigned char>(C)) ||
+                     (InRow && (C == '\n' || C == '\r')))
+                continue; // the copy loop's range test finds them
             else if (Kind[C] != bkPlain)
                 Stops[StopCount++] = static_cast<char>(C);
             else if (Length[C] != 1 || Short[C].Bytes[0] != static_cast<char>(C))
@@ -183,6 +197,21 @@ inline unsigned MaskOf(__m128i V, const char* Bytes, int Count) {
     return static_cast<unsigned>(_mm_movemask_epi8(Mask));
 }
 
+// The positions of the bytes below a space but TAB (and, outside a row, LF
+// and CR) and of DEL; with High, of the bytes outside ASCII too, which a
+// signed comparison takes in the same step.
+template <bool High, bool InRow> inline unsigned ControlMask(__m128i V) {
+    __m128i Mask = _mm_cmplt_epi8(V, _mm_set1_epi8(0x20));
+    if constexpr (!High)
+        Mask = _mm_and_si128(Mask, _mm_cmpgt_epi8(V, _mm_set1_epi8(-1)));
+    Mask = _mm_or_si128(Mask, _mm_cmpeq_epi8(V, _mm_set1_epi8(0x7F)));
+    __m128i Kept = _mm_cmpeq_epi8(V, _mm_set1_epi8('\t'));
+    if constexpr (!InRow)
+        Kept = _mm_or_si128(Kept, _mm_or_si128(_mm_cmpeq_epi8(V, _mm_set1_epi8('\n')),
+                                               _mm_cmpeq_epi8(V, _mm_set1_epi8('\r'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(Kept, Mask)));
+}
+
 // The positions of bytes that begin a ligature with the byte after them,
 // in V; Next holds the bytes one further on.
 inline unsigned LigatureMask(__m128i V, __m128i Next) {
@@ -212,9 +241,7 @@ inline char* CopyPlain(const char*& From, const char* End, const char* Limit, ch
     while (!Stopped && End - P >= 32) {
         const __m128i V = Load(P);
         Store(Out, V);
-        unsigned Stops = MaskOf(V, T.Stops, T.StopCount);
-        if constexpr (T.HighStops)
-            Stops |= static_cast<unsigned>(_mm_movemask_epi8(V));
+        unsigned Stops = MaskOf(V, T.Stops, T.StopCount) | ControlMask<T.HighStops, InRow>(V);
         if constexpr (T.Ligatures)
             Stops |= LigatureMask(V, Load(P + 1));
         const unsigned Stop = Stops != 0 ? static_cast<unsigned>(__builtin_ctz(Stops)) : 16;
@@ -335,6 +362,11 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
         const auto Byte = static_cast<unsigned char>(C);
         if (InRow && (C == '\r' || C == '\n'))
             break;
+        if (IsControl(Byte)) {
+            ++DroppedControls;
+            ++P;
+            continue;
+        }
         if (T.HighStops && Byte >= 0x80) {
             std::size_t Length = 0;
             const std::string_view Form = CharacterForm(P, End, Length, false);
@@ -832,10 +864,29 @@ void TCellEscaper::WriteCell(const char* Cell, const char* From, const char* End
 // "^" or "~" of an accent then is a token of its own, written as text.
 void TCellEscaper::MarkupCell(const char* Cell, const char* From, const char* End,
                               TLineBuffer& Out) {
-    if (static_cast<std::size_t>(End - Cell) >= std::numeric_limits<std::int32_t>::max()) {
-        // Beyond what a token can point at: text, which always typesets.
+    if (static_cast<std::size_t>(End - Cell) > CarefulCellBytes) {
+        // Text, which always typesets, and whose memory is only its output.
         TCellEscaper Text(emText, Unicode);
         Text.AppendText(std::string_view(From, static_cast<std::size_t>(End - From)), Out);
+        DroppedControls += Text.Dropped();
+        return;
+    }
+    const auto Control = [](char C) { return IsControl(static_cast<unsigned char>(C)); };
+    if (std::any_of(Cell, End, Control)) {
+        // Read as it will be written, so that no control character between
+        // two pieces can join them into a command or a "^^" of TeX's.
+        Stripped.clear();
+        std::size_t Before = 0; // of the copy loop's, which counted them
+        for (const char* Q = Cell; Q != End; ++Q) {
+            if (!Control(*Q))
+                Stripped += *Q;
+            else if (Q < From)
+                ++Before;
+            else
+                ++DroppedControls;
+        }
+        const char* S = Stripped.data();
+        MarkupCell(S, S + (From - Cell) - Before, S + Stripped.size(), Out);
         return;
     }
     Tokenize(Cell, From, End);

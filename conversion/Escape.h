@@ -67,6 +67,8 @@ public:
     void AppendText(std::string_view Text, TLineBuffer& Out);
 
     const TUntypeset& Untypeset() const { return Unset; }
+    // Control characters other than TAB, LF and CR, which stop TeX: left out.
+    std::size_t Dropped() const { return DroppedControls; }
 
     // Markup mode on the whole of Cell, read the careful way from its first
     // byte.
@@ -107,11 +109,13 @@ private:
     TEscapeMode Mode;
     TUnicodeMode Unicode;
     TUntypeset Unset;
+    std::size_t DroppedControls = 0;
     const char* RowBegin = nullptr;
     // Markup mode's scratch, kept for reuse.
     std::vector<TToken> Tokens;
     std::vector<std::size_t> Stack;
     std::vector<TMathLevel> MathLevels;
+    std::string Stripped; // a cell without its control characters
 };
 
 // Appends Text escaped as Mode says, as one cell's text.

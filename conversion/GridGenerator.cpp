@@ -188,7 +188,8 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
             Sink(Line.View());
     }
     EmitClosing(Options, Shape, Sink);
-    return {Grid.Height, Width, IsLongTable(Options, Grid.Height), Escaper.Untypeset()};
+    return {Grid.Height, Width, IsLongTable(Options, Grid.Height), Escaper.Untypeset(),
+            Escaper.Dropped()};
 }
 
 } // namespace

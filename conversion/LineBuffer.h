@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -41,7 +42,10 @@ public:
 private:
     void Grow(std::size_t Extra);
 
-    std::unique_ptr<char[]> Data;
+    struct TFree {
+        void operator()(char* P) const noexcept { std::free(P); }
+    };
+    std::unique_ptr<char, TFree> Data;
     std::size_t Size = 0;
     std::size_t Capacity = 0;
 };

@@ -93,7 +93,7 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
             Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Span));
             Counts.HasText = Counts.HasText || (Text & Span) != 0;
-            Counts.EndRow();
+            Counts.EndRow(M.Shift + reinterpret_cast<std::uintptr_t>(P) + At);
             From = At + 1;
         }
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
@@ -155,6 +155,8 @@ __attribute__((noinline, cold)) void TTextMeasure::ReadName(const char* P, const
 void TTextMeasure::Feed(std::string_view Block) {
     const char* P = Block.data();
     const char* const End = P + Block.size();
+    Shift = Fed - reinterpret_cast<std::uintptr_t>(P);
+    Fed += Block.size();
     if (AfterCR && P != End) {
         AfterCR = false;
         if (*P == '\n')
@@ -180,7 +182,7 @@ void TTextMeasure::Feed(std::string_view Block) {
             Counts.HasText = true;
             continue;
         }
-        Counts.EndRow();
+        Counts.EndRow(Shift + reinterpret_cast<std::uintptr_t>(P - 1));
         if (C == '\r') {
             if (P == End)
                 AfterCR = true;
@@ -197,9 +199,10 @@ TTextSize TTextMeasure::Size() const {
             Result.Packages |= Command->Package;
     TRowCounts Last = Counts;
     if (Last.HasText)
-        Last.EndRow(); // a final row with no break after it
+        Last.EndRow(Fed); // a final row with no break after it
     Result.Rows = Last.Rows;
     Result.Columns = Last.Columns;
+    Result.LongestRow = Last.Longest;
     return Result;
 }
 
@@ -304,12 +307,18 @@ void TTabularWriter::EmitPending(bool IsLast) {
 }
 
 TConversionReport TTabularWriter::Report() const {
-    return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Escaper.Untypeset()};
+    return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Escaper.Untypeset(),
+            Escaper.Dropped()};
 }
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
                                const TLineSink& Sink) {
     const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup);
+    if (Size.LongestRow > MaxRowBytes) {
+        TConversionReport Refused;
+        Refused.RowTooLong = true;
+        return Refused;
+    }
     TTabularWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();

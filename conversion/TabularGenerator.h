@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,12 @@ struct TTextSize {
     // mode's package line; a command the escaper writes as text only
     // costs a package the preamble need not have had.
     unsigned Packages = 0;
+    std::size_t LongestRow = 0; // in bytes, its break not counted
 };
+
+// The longest row the writers take: far beyond any table that TeX can read,
+// and short enough that what it becomes fits in memory.
+constexpr std::size_t MaxRowBytes = std::size_t{64} << 20;
 
 // Measures text that arrives in blocks split anywhere.
 class TTextMeasure {
@@ -56,8 +62,13 @@ private:
         std::size_t Tabs = 0;  // in the row being read
         bool HasText = false;  // the row being read has a byte
         std::size_t Empty = 0; // empty rows since the last with text
+        std::size_t Longest = 0;
+        std::uintptr_t RowStart = 0; // where the row being read began, as an offset
 
-        void EndRow() {
+        // Break: the offset of the byte that ends the row.
+        void EndRow(std::uintptr_t Break) {
+            Longest = std::max<std::size_t>(Longest, Break - RowStart);
+            RowStart = Break + 1;
             if (HasText) {
                 Rows += Empty + 1;
                 Empty = 0;
@@ -76,6 +87,8 @@ private:
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
     bool AfterCR = false;
+    std::uintptr_t Fed = 0;   // bytes of the blocks before this one
+    std::uintptr_t Shift = 0; // from an address in the block to its offset
 };
 
 TTextSize MeasureText(std::string_view Text, bool FindCommands = true);
@@ -86,6 +99,8 @@ struct TConversionReport {
     std::size_t Rows = 0, Columns = 0;
     bool LongTable = false; // written as a longtable
     TUntypeset Untypeset;
+    std::size_t Dropped = 0; // control characters, which no TeX reads
+    bool RowTooLong = false; // longer than MaxRowBytes: nothing was written
 };
 
 class TTabularWriter {

@@ -294,13 +294,25 @@ inline const TCase Cases[] = {
     {"BytesPassThrough",
      std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
      PlainPercent(),
-     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\xFF & \x80\\\\", 12), "\\end{tabular}"},
+     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\xFF & \x80\\\\", 11), "\\end{tabular}"},
      PlainArgs({"--escape=percent"})},
+    // No TeX reads them; left out in every mode, and never so that the
+    // pieces around one join into a command or TeX's "^^" notation.
+    {"ControlCharactersDropped",
+     std::string("a\x01"
+                 "b\tc\x7F\0"
+                 "d\x1B[0m\n\\in\x02put{x}\t$x^\x03^5c$\n",
+                 33),
+     Plain(),
+     {"\\begin{tabular}[h]{cc}", "  ab & cd[0m\\\\",
+      "  \\textbackslash{}input\\{x\\} & \\$x\\textasciicircum{}\\textasciicircum{}5c\\$\\\\",
+      "\\end{tabular}"},
+     PlainArgs()},
     // Bytes that are no UTF-8 would stop pdflatex.
     {"InvalidUtf8Replaced",
      std::string("\xC3\xA4\0\xFF\t\x80", 6) + "\r\n",
      Plain(),
-     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\0\\textbf{?} & \\textbf{?}\\\\", 30),
+     {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\\textbf{?} & \\textbf{?}\\\\", 29),
       "\\end{tabular}"},
      PlainArgs()},
     // Longer than a page: a longtable, its header repeated on each page.

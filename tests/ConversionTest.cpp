@@ -265,10 +265,31 @@ TEST(GeneratorProperties, RowsPercentsAndBytesAccountedFor) {
 #endif
 #endif
 
+// Runs Convert in a child whose address space is capped at 200 MB plus
+// Input's size; its exit status, 3 where memory ran out.
+template <typename F> int InCappedChild(const std::string& Input, F&& Convert) {
+    const pid_t Child = ::fork();
+    if (Child < 0)
+        return -1;
+    if (Child == 0) {
+        const rlimit Cap{200u * 1024 * 1024 + Input.size(), 200u * 1024 * 1024 + Input.size()};
+        ::setrlimit(RLIMIT_AS, &Cap);
+        try {
+            ::_exit(Convert() ? 0 : 2);
+        } catch (const std::bad_alloc&) {
+            ::_exit(3);
+        }
+    }
+    int Status = 0;
+    if (::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+        return -1;
+    return WEXITSTATUS(Status);
+}
+
 // Fed in one piece, as the window feeds a whole clipboard, the writer's
 // memory follows its rows, not the size of the piece: 20 MB of escape-heavy
-// cells convert in a child whose address space is capped at 200 MB plus the
-// input. (The sanitizers' shadow memory cannot live under such a cap.)
+// cells convert in a capped child. (The sanitizers' shadow memory cannot
+// live under such a cap.)
 TEST(GeneratorMemory, OnePieceStaysWithinAFixedBudget) {
 #if !defined(QUORVEL_NO_ASAN)
     GTEST_SKIP() << "address space capped: not under AddressSanitizer";
@@ -278,27 +299,51 @@ TEST(GeneratorMemory, OnePieceStaysWithinAFixedBudget) {
     while (Input.size() < 20 * 1024 * 1024)
         Input += Row;
     for (const TEscapeMode Mode : {emMarkup, emText, emPercent}) {
-        const pid_t Child = ::fork();
-        ASSERT_GE(Child, 0);
-        if (Child == 0) {
-            const rlimit Cap{200u * 1024 * 1024 + Input.size(), 200u * 1024 * 1024 + Input.size()};
-            ::setrlimit(RLIMIT_AS, &Cap);
-            try {
+        const int Status = InCappedChild(Input, [&] {
+            TTableOptions Options;
+            Options.Escape = Mode;
+            std::size_t Lines = 0;
+            ConvertTable(Input, Options, [&Lines](std::string_view) { ++Lines; });
+            // The rows, and the tabular and center environments around them.
+            return Lines == Input.size() / Row.size() + 4;
+        });
+        EXPECT_EQ(Status, 0) << "mode " << Mode;
+    }
+#endif
+}
+
+// One row of what costs the escaper most converts within the cap; a row
+// longer than the writers take is refused before a line is written.
+TEST(GeneratorMemory, HostileRowsConvertOrAreRefused) {
+#if !defined(QUORVEL_NO_ASAN)
+    GTEST_SKIP() << "address space capped: not under AddressSanitizer";
+#else
+    const std::size_t Size = 4 * 1024 * 1024;
+    std::string DollarX;
+    while (DollarX.size() < Size)
+        DollarX += "$x";
+    for (const std::string& Cell :
+         {std::string(Size, '{'), std::string(Size, '^'), DollarX, std::string(Size, '\\')}) {
+        for (const TEscapeMode Mode : {emMarkup, emText}) {
+            const int Status = InCappedChild(Cell, [&] {
                 TTableOptions Options;
                 Options.Escape = Mode;
                 std::size_t Lines = 0;
-                ConvertTable(Input, Options, [&Lines](std::string_view) { ++Lines; });
-                // The rows, and the tabular and center environments around them.
-                ::_exit(Lines == Input.size() / Row.size() + 4 ? 0 : 2);
-            } catch (const std::bad_alloc&) {
-                ::_exit(3);
-            }
+                const TConversionReport Report =
+                    ConvertTable(Cell, Options, [&Lines](std::string_view) { ++Lines; });
+                return !Report.RowTooLong && Lines == 5;
+            });
+            EXPECT_EQ(Status, 0) << "mode " << Mode << ", cell of " << Cell.substr(0, 2);
         }
-        int Status = 0;
-        ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
-        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0)
-            << "mode " << Mode << ": status " << Status;
     }
+    const std::string TooLong = std::string(MaxRowBytes + 1, 'a') + "\nb\n";
+    const int Status = InCappedChild(TooLong, [&] {
+        std::size_t Lines = 0;
+        const TConversionReport Report =
+            ConvertTable(TooLong, Plain(), [&Lines](std::string_view) { ++Lines; });
+        return Report.RowTooLong && Lines == 0;
+    });
+    EXPECT_EQ(Status, 0);
 #endif
 }
 

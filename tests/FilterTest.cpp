@@ -38,8 +38,8 @@ TEST_P(FilterCase, GivesExactBytes) {
     EXPECT_EQ(R.Out, Joined(C.Expected));
     // Standard error only where the library's report has something to say.
     const TConversionReport Report = ConvertTable(C.Text, C.Options, [](std::string_view) {});
-    const bool Warns =
-        !Report.Untypeset.Empty() || (C.Options.LongTable == ltNo && LongerThanPage(Report.Rows));
+    const bool Warns = !Report.Untypeset.Empty() || Report.Dropped != 0 ||
+                       (C.Options.LongTable == ltNo && LongerThanPage(Report.Rows));
     EXPECT_EQ(R.Err.empty(), !Warns) << R.Err;
 }
 
@@ -160,6 +160,19 @@ TEST(Filter, FailedWritesExitOne) {
     R = RunProgram(Filter, {}, Worked, TStdout::ClosedPipe);
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_NE(R.Err.find("Broken pipe"), std::string::npos) << R.Err;
+}
+
+// Refused before a line is written, from a file and through a pipe alike.
+TEST(Filter, RowLongerThanTheWritersTakeIsRefused) {
+    TTempDir Dir;
+    const std::string Input = "a\tb\n" + std::string(MaxRowBytes + 1, 'x') + "\n";
+    Dir.Write("long.txt", Input);
+    for (const TRunResult& R :
+         {RunProgram(Filter, {Dir.File("long.txt")}, ""), RunProgram(Filter, {}, Input)}) {
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Out, "");
+        EXPECT_NE(R.Err.find("is longer than 64 MiB"), std::string::npos) << R.Err;
+    }
 }
 
 // Several megabytes, far past the filter's blocks, with rows and CR LF pairs
@@ -474,12 +487,12 @@ TEST(Filter, FullDiskWhileSpoolingFails) {
 
 // In percent mode, as earlier versions wrote it; the other modes write
 // what pdflatex can read (see the conversion cases).
-TEST(Filter, BinaryInputPassesByteForByte) {
+TEST(Filter, BinaryInputPassesButForControlCharacters) {
     const std::string Input("\0\xFF\xFE\t\xC3(\r\n", 8);
     const TRunResult R = RunProgram(Filter, {"--rules=", "--escape=percent"}, Input);
     EXPECT_EQ(R.ExitCode, 0);
     EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{cc}\n" +
-                         std::string("  \0\xFF\xFE & \xC3(\\\\\n", 13) +
+                         std::string("  \xFF\xFE & \xC3(\\\\\n", 12) +
                          "\\end{tabular}\n\\end{center}\n");
 }
 

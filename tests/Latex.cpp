@@ -2,7 +2,9 @@
 
 #include "ProcessRunner.h"
 
-TTypesetResult Typeset(const std::vector<std::string>& Lines) {
+#include <dirent.h>
+
+TTypesetResult Typeset(const std::vector<std::string>& Lines, bool ShellEscape) {
     TTempDir Dir;
     // The packages that the code names in its first line, as an author
     // copies them into the preamble.
@@ -17,13 +19,19 @@ TTypesetResult Typeset(const std::vector<std::string>& Lines) {
                            "\\begin{document}\n" + Body;
     Document += "\\end{document}\n";
     Dir.Write("table.tex", Document);
-    const TRunResult R =
-        RunProgram(QUORVEL_PDFLATEX,
-                   {"-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
-                    "-output-directory=" + Dir.Path(), Dir.File("table.tex")},
-                   "");
+    const TRunResult R = RunProgram(
+        "/bin/sh",
+        {"-c", "cd \"$0\" && exec \"$@\"", Dir.Path(), QUORVEL_PDFLATEX, "-interaction=nonstopmode",
+         "-halt-on-error", ShellEscape ? "-shell-escape" : "-no-shell-escape", "table.tex"},
+        "");
     TTypesetResult Result;
     Result.Ok = R.ExitCode == 0;
     Result.Log = R.ExitCode == 127 ? "cannot run " QUORVEL_PDFLATEX : R.Out;
+    if (DIR* D = ::opendir(Dir.Path().c_str())) {
+        while (const dirent* E = ::readdir(D))
+            if (std::string(E->d_name) != "." && std::string(E->d_name) != "..")
+                Result.Files.emplace_back(E->d_name);
+        ::closedir(D);
+    }
     return Result;
 }

@@ -8,7 +8,10 @@
 
 struct TTypesetResult {
     bool Ok = false;
-    std::string Log; // pdflatex's own messages, for a failure's report
+    std::string Log;                // pdflatex's own messages, for a failure's report
+    std::vector<std::string> Files; // what the folder holds afterwards
 };
 
-TTypesetResult Typeset(const std::vector<std::string>& Lines);
+// ShellEscape: run as an author who allows \write18 would, in the folder of
+// the document.
+TTypesetResult Typeset(const std::vector<std::string>& Lines, bool ShellEscape = false);

@@ -12,6 +12,8 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QToolTip>
+#include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -139,6 +141,10 @@ std::string ConversionNote(const TConversionReport& Report) {
     }
     if (Unset.HasInvalid())
         Lines.push_back("Die Zwischenablage enthält Bytes, die kein UTF-8 sind.");
+    if (Report.Dropped != 0)
+        Lines.push_back(std::to_string(Report.Dropped) +
+                        (Report.Dropped == 1 ? " Steuerzeichen ausgelassen, das TeX nicht liest."
+                                             : " Steuerzeichen ausgelassen, die TeX nicht liest."));
     std::string Note;
     for (const std::string& L : Lines)
         Note += (Note.empty() ? "" : "\n") + L;
@@ -362,11 +368,23 @@ void TForm1::SpeedButton1Click() {
     TGrid Grid;
     std::string Why;
     TConversionReport Report;
-    if (!Memo1->Html().empty() && ReadHtmlTable(Memo1->Html(), Grid, Why)) {
-        Report = ConvertGrid(Grid, Options, ToMemo2);
-    } else {
-        std::string Decoded;
-        Report = ConvertTable(PastedText(Memo1->Text(), Decoded), Options, ToMemo2);
+    try {
+        if (!Memo1->Html().empty() && ReadHtmlTable(Memo1->Html(), Grid, Why)) {
+            Report = ConvertGrid(Grid, Options, ToMemo2);
+        } else {
+            std::string Decoded;
+            Report = ConvertTable(PastedText(Memo1->Text(), Decoded), Options, ToMemo2);
+        }
+    } catch (const std::bad_alloc&) {
+        Memo2->Clear();
+        ShowNote(SpeedButton1, "Zu wenig Speicher für diese Tabelle; die Zwischenablage ist "
+                               "unverändert.");
+        return;
+    }
+    if (Report.RowTooLong) {
+        ShowNote(SpeedButton1, "Eine Zeile ist länger als " + std::to_string(MaxRowBytes >> 20) +
+                                   " MiB; die Zwischenablage ist unverändert.");
+        return;
     }
 
     Memo2->SelectAll();
