@@ -109,9 +109,9 @@ bool WriteProfileString(std::string_view Section, std::string_view Key, std::str
                         const std::string& FileName);
 
 // Holds the writers' lock of FileName, so that no other process's save can
-// interleave with a run of saves. It waits at most LockPatienceMs for
-// another process, and never blocks. Saves of this process within its
-// lifetime take no lock of their own.
+// interleave with a run of saves. It tries without blocking, for at most
+// LockPatienceMs while another process holds it. Saves of this process
+// within its lifetime take no lock of their own.
 class TProfileWriteLock {
 public:
     explicit TProfileWriteLock(const std::string& FileName);
