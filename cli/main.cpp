@@ -25,17 +25,47 @@
 
 namespace {
 
+// Why the settings file was not read, as the filter says it; empty where
+// it was read.
+std::string ReadFailure(const TIniFile& Ini) {
+    std::string Why;
+    switch (Ini.Problem()) {
+    case ppNone:
+        if (Ini.Exists())
+            return {};
+        [[fallthrough]];
+    case ppCannotOpen:
+        return "cannot open settings file '" + Ini.FileName() + "': " + std::strerror(Ini.Error());
+    case ppNotRegular:
+        Why = Ini.Error() != 0 ? std::strerror(Ini.Error()) : "not a regular file";
+        break;
+    case ppTooLarge:
+        Why = "larger than " + std::to_string(MaxProfileFile >> 20) + " MB";
+        break;
+    case ppCannotRead:
+        Why = std::strerror(Ini.Error());
+        break;
+    }
+    return "cannot read settings file '" + Ini.FileName() + "': " + Why;
+}
+
 TTableOptions OptionsOf(const TCommandLine& Line) {
     TTableOptions Options;
     if (Line.SettingsFile) {
-        const std::string& File = *Line.SettingsFile;
-        if (const int Problem = ProfileFileProblem(File))
-            throw TFailure(std::string(Problem == EISDIR ? "cannot read" : "cannot open") +
-                           " settings file '" + File + "': " + std::strerror(Problem));
-        ReadStoredOptions(TIniFile(File), Options);
+        const TIniFile Ini(*Line.SettingsFile);
+        if (const std::string Failure = ReadFailure(Ini); !Failure.empty())
+            throw TFailure(Failure);
+        ReadStoredOptions(Ini, Options);
     }
-    if (Line.WindowSettings)
-        ReadStoredOptions(TIniFile(WindowSettingsLocation()), Options); // missing: defaults
+    if (Line.WindowSettings) {
+        // As the window does: a missing file gives the defaults, a refused
+        // one the defaults and a warning.
+        const TIniFile Ini(WindowSettingsLocation());
+        if (Ini.Problem() != ppNone)
+            std::fprintf(stderr, "%s: %s; using the defaults\n", ProgramName,
+                         ReadFailure(Ini).c_str());
+        ReadStoredOptions(Ini, Options);
+    }
     ApplyCommandLine(Line, Options);
     return Options;
 }

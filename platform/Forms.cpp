@@ -1,10 +1,12 @@
 #include "Forms.h"
 
 #include "Bytes.h"
+#include "Messages.h"
 #include "SysUtils.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -56,15 +58,23 @@ int TApplication::Run() {
 }
 
 bool TApplication::Dispatch(const std::function<void()>& Handler) {
+    std::string Failure;
+    if (TryHandler(Handler, Failure))
+        return true;
+    ShowException(Failure);
+    return false;
+}
+
+bool TApplication::TryHandler(const std::function<void()>& Handler, std::string& Failure) {
     try {
         Handler();
         return true;
     } catch (const Exception& E) {
-        ShowException(E.Message());
+        Failure = E.Message();
     } catch (const std::exception& E) {
-        ShowException(E.what());
+        Failure = E.what();
     } catch (...) {
-        ShowException({});
+        Failure.clear();
     }
     return false;
 }
@@ -74,6 +84,21 @@ void TApplication::ShowException(std::string_view Message) {
     QMessageBox Box(QMessageBox::Critical, FromBytes(AppTitle), FromBytes(Text), QMessageBox::Ok);
     Box.setWindowModality(Qt::ApplicationModal);
     Box.exec();
+}
+
+bool TApplication::ShowCloseFailure(std::string_view Message) {
+    const std::string Text = ErrorReportText(Message);
+    QMessageBox Box(QMessageBox::Critical, FromBytes(AppTitle), FromBytes(Text));
+    // Staying open is the default and the answer to Escape: closing
+    // without saving loses the changes, so it takes a deliberate choice.
+    QPushButton* Retry = Box.addButton(FromBytes(RetrySaveCaption), QMessageBox::AcceptRole);
+    QPushButton* Close =
+        Box.addButton(FromBytes(CloseUnsavedCaption), QMessageBox::DestructiveRole);
+    Box.setDefaultButton(Retry);
+    Box.setEscapeButton(Retry);
+    Box.setWindowModality(Qt::ApplicationModal);
+    Box.exec();
+    return Box.clickedButton() == Close;
 }
 
 TForm::TForm(QWidget* Parent) : QWidget(Parent) {}
@@ -97,7 +122,9 @@ void TForm::showEvent(QShowEvent* Event) {
 }
 
 void TForm::closeEvent(QCloseEvent* Event) {
-    if (OnClose && !Application->Dispatch(OnClose)) {
+    std::string Failure;
+    if (OnClose && !Application->TryHandler(OnClose, Failure) &&
+        !Application->ShowCloseFailure(Failure)) {
         Event->ignore();
         return;
     }

@@ -4,7 +4,9 @@
 // Every handler runs through TApplication::Dispatch: a failure (any C++
 // exception) ends the handler at once, keeps what it changed so far, and is
 // shown in the one error report, after which the event loop goes on. No
-// exception reaches Qt's event loop.
+// exception reaches Qt's event loop. A failed close, the settings save, is
+// reported with a way out: the window closes without saving if the user
+// says so.
 #pragma once
 
 #include <QApplication>
@@ -41,7 +43,14 @@ public:
 
     // Runs a handler; false when it failed (the failure has been reported).
     bool Dispatch(const std::function<void()>& Handler);
+    // Runs a handler; false when it failed, with its message in Failure,
+    // which nobody has seen yet.
+    bool TryHandler(const std::function<void()>& Handler, std::string& Failure);
     void ShowException(std::string_view Message);
+    // The error report of a failed close, which offers to try again later
+    // (the window stays open) or to close without saving: true for the
+    // latter.
+    bool ShowCloseFailure(std::string_view Message);
 
 private:
     std::unique_ptr<QApplication> Qt;
@@ -56,8 +65,10 @@ class TForm : public QWidget {
 public:
     explicit TForm(QWidget* Parent = nullptr);
 
-    std::function<void()> OnShow;  // once, before the window is first visible
-    std::function<void()> OnClose; // a failure in it keeps the window open
+    std::function<void()> OnShow; // once, before the window is first visible
+    // A failure in it keeps the window open, unless the user chooses to
+    // close all the same.
+    std::function<void()> OnClose;
 
     void SetCaption(const std::string& Caption);
 

@@ -1,5 +1,6 @@
 #include "IniFiles.h"
 
+#include "Messages.h"
 #include "ProfileFile.h"
 #include "SysUtils.h"
 
@@ -73,31 +74,25 @@ int StrToIntDef(std::string_view Text, int Default) {
     return TryStrToInt(Text, Value) ? Value : Default;
 }
 
-TIniFile::TIniFile(TProfileLocation Location) : Location(std::move(Location)) {}
-
-namespace {
-
-[[noreturn]] void Refuse(const std::string& Path) {
-    throw Exception("nach " + Path + " kann nicht geschrieben werden");
-}
-
-} // namespace
+TIniFile::TIniFile(TProfileLocation Location)
+    : Location(std::move(Location)), ReadPath(ProfileReadPath(this->Location)),
+      File(ReadProfileFile(ReadPath)) {}
 
 std::string TIniFile::WriteFileName() const {
     std::string Path;
     if (!ProfileWritePath(Location, Path))
-        Refuse(Path);
+        throw Exception(CannotWriteMessage(Path));
     return Path;
 }
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Key,
                                  std::string_view Default) const {
-    std::string Value = ReadProfileString(Section, Key, FileName());
+    std::string Value = ProfileValue(File.Bytes, Section, Key);
     return Value.empty() ? std::string(Default) : Value;
 }
 
 int TIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const {
-    return StrToIntDef(ReadProfileString(Section, Key, FileName()), Default);
+    return StrToIntDef(ProfileValue(File.Bytes, Section, Key), Default);
 }
 
 bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Default) const {
@@ -105,9 +100,14 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Key, bool Def
 }
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
-    const std::string Path = WriteFileName();
-    if (!WriteProfileString(Section, Key, Value, Path))
-        Refuse(Path);
+    if (!SetProfileValue(File.Bytes, Section, Key, Value))
+        throw Exception(CannotWriteMessage(ReadPath));
+    for (TProfileEdit& E : Pending)
+        if (SameText(E.Section, Section) && SameText(E.Key, Key)) {
+            E.Value = Value;
+            return;
+        }
+    Pending.push_back({std::string(Section), std::string(Key), std::string(Value)});
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int Value) {
@@ -116,4 +116,20 @@ void TIniFile::WriteInteger(std::string_view Section, std::string_view Key, int 
 
 void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Value) {
     WriteString(Section, Key, Value ? "1" : "0");
+}
+
+void TIniFile::UpdateFile() {
+    const std::string Path = WriteFileName();
+    // A per-user file not made yet starts as a copy of the one beside.
+    const std::string CopyOf = Path == Location.PerUser ? Location.Beside : std::string();
+    switch (SaveProfile(Path, Pending, CopyOf)) {
+    case srSaved:
+        Pending.clear();
+        return;
+    case srLocked:
+        throw Exception(LockBusyMessage(Path, ProfileLockPath(Path)));
+    case srRefused:
+        break;
+    }
+    throw Exception(CannotWriteMessage(Path));
 }

@@ -4,18 +4,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t ReadBlock = 16 * 1024;
+constexpr int LockRetryMs = 20;
 
 bool IsBlank(char C) {
     return C == ' ' || C == '\t';
@@ -35,17 +39,10 @@ struct TLine {
     std::size_t End;   // offset just past its last byte, before the LF
 };
 
-std::vector<TLine> LinesOf(std::string_view Text) {
-    std::vector<TLine> Lines;
-    std::size_t Begin = 0;
-    while (Begin < Text.size()) {
-        std::size_t End = Text.find('\n', Begin);
-        if (End == std::string_view::npos)
-            End = Text.size();
-        Lines.push_back({Begin, End});
-        Begin = End + 1;
-    }
-    return Lines;
+// The line that starts at Begin, which lies inside Text.
+TLine LineAt(std::string_view Text, std::size_t Begin) {
+    const std::size_t End = Text.find('\n', Begin);
+    return {Begin, End == std::string_view::npos ? Text.size() : End};
 }
 
 std::optional<std::string_view> SectionNameOf(std::string_view Line) {
@@ -78,10 +75,13 @@ struct TKeyPlace {
     std::size_t InsertAt = 0; // just after the section's last non-empty line
 };
 
+// One pass over the lines, keeping none of them.
 TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_view Key) {
     TKeyPlace Place;
     bool InSection = false;
-    for (const TLine& Line : LinesOf(Text)) {
+    for (std::size_t Begin = 0; Begin < Text.size();) {
+        const TLine Line = LineAt(Text, Begin);
+        Begin = Line.End + 1;
         const std::string_view Content = Text.substr(Line.Begin, Line.End - Line.Begin);
         if (const auto Name = SectionNameOf(Content)) {
             if (InSection)
@@ -105,11 +105,11 @@ TKeyPlace FindKey(std::string_view Text, std::string_view Section, std::string_v
     return Place;
 }
 
-bool ReadWholeFile(int Fd, std::string& Text) {
-    Text.clear();
+// At most Limit bytes, and one more where the file has more.
+bool ReadAtMost(int Fd, std::size_t Limit, std::string& Text) {
     char Block[ReadBlock];
-    for (;;) {
-        const ssize_t N = ::read(Fd, Block, sizeof Block);
+    while (Text.size() <= Limit) {
+        const ssize_t N = ::read(Fd, Block, std::min(sizeof Block, Limit + 1 - Text.size()));
         if (N < 0 && errno == EINTR)
             continue;
         if (N < 0)
@@ -118,18 +118,7 @@ bool ReadWholeFile(int Fd, std::string& Text) {
             return true;
         Text.append(Block, static_cast<std::size_t>(N));
     }
-}
-
-// Reads the file; a missing file is the empty text.
-bool ReadFileText(const std::string& FileName, std::string& Text, bool& Exists) {
-    Text.clear();
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    Exists = Fd >= 0;
-    if (Fd < 0)
-        return errno == ENOENT;
-    const bool Ok = ReadWholeFile(Fd, Text);
-    ::close(Fd);
-    return Ok;
+    return true;
 }
 
 bool WriteAll(int Fd, std::string_view Text) {
@@ -169,6 +158,11 @@ std::string DirectoryOf(const std::string& FileName) {
     return Slash == 0 ? "/" : FileName.substr(0, Slash);
 }
 
+std::string BaseNameOf(const std::string& FileName) {
+    const std::size_t Slash = FileName.rfind('/');
+    return Slash == std::string::npos ? FileName : FileName.substr(Slash + 1);
+}
+
 std::string LineBreakOf(std::string_view Text) {
     const std::size_t LF = Text.find('\n');
     return LF != std::string_view::npos && LF > 0 && Text[LF - 1] == '\r' ? "\r\n" : "\n";
@@ -186,6 +180,7 @@ std::string NewText(std::string_view Old, std::string_view Section, std::string_
     const std::string KeyLine = std::string(Key) + "=" + std::string(Value);
     const TKeyPlace Place = FindKey(Old, Section, Key);
     std::string Text;
+    Text.reserve(Old.size() + KeyLine.size() + Section.size() + 6);
     if (Place.KeyLine) {
         std::size_t End = Place.KeyLine->End;
         if (End > Place.KeyLine->Begin && Old[End - 1] == '\r')
@@ -207,55 +202,68 @@ std::string NewText(std::string_view Old, std::string_view Section, std::string_
     return Text;
 }
 
-// Serialises writers of all running copies; released when the descriptor
-// closes. Borrows the lock when a TProfileWriteLock already holds it.
-class TDirectoryLock {
-public:
-    explicit TDirectoryLock(const std::string& Directory);
-    ~TDirectoryLock() {
-        if (Owned && Fd >= 0)
+// The lock file, ours alone: a file of another user would let that user
+// hold our saves up, so it is replaced by one of our own. Root may open
+// any, and replaces none, so that a user's folder keeps the user's files.
+int OpenLockFile(const std::string& LockPath) {
+    constexpr int Flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const bool Root = ::geteuid() == 0;
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+        const int Fd = ::open(LockPath.c_str(), Flags, 0600);
+        struct stat Info;
+        if (Fd < 0) {
+            if (errno != EACCES || Root || ::lstat(LockPath.c_str(), &Info) != 0 ||
+                Info.st_uid == ::geteuid())
+                return -1;
+        } else if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
             ::close(Fd);
+            return -1;
+        } else if (Info.st_uid == ::geteuid() || Root) {
+            if (Info.st_uid == ::geteuid() && (Info.st_mode & 077) != 0 &&
+                ::fchmod(Fd, 0600) != 0) {
+                ::close(Fd);
+                return -1;
+            }
+            return Fd;
+        } else {
+            ::close(Fd);
+        }
+        if (::unlink(LockPath.c_str()) != 0)
+            return -1;
     }
-    TDirectoryLock(const TDirectoryLock&) = delete;
-    TDirectoryLock& operator=(const TDirectoryLock&) = delete;
-    bool Held() const { return Fd >= 0; }
-    int Descriptor() const { return Fd; }
+    return -1;
+}
 
-private:
-    int Fd = -1;
-    bool Owned = true;
-};
+// Tries the lock without blocking, again and again for LockPatienceMs.
+int TakeLock(const std::string& LockPath, bool& Busy) {
+    Busy = false;
+    const int Fd = OpenLockFile(LockPath);
+    if (Fd < 0)
+        return -1;
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(LockPatienceMs);
+    for (;;) {
+        if (::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+            return Fd;
+        if (errno != EINTR && errno != EWOULDBLOCK)
+            break;
+        if (errno == EWOULDBLOCK) {
+            if (std::chrono::steady_clock::now() >= Deadline) {
+                Busy = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
+        }
+    }
+    ::close(Fd);
+    return -1;
+}
 
-// Directories whose lock a TProfileWriteLock of this process holds, with the
+// Lock files whose lock a TProfileWriteLock of this process holds, with the
 // descriptor that holds it.
 std::map<std::string, int>& HeldLocks() {
     static std::map<std::string, int> Held;
     return Held;
-}
-
-int LockDirectory(const std::string& Directory) {
-    const int Fd = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd < 0)
-        return -1;
-    int Result;
-    do
-        Result = ::flock(Fd, LOCK_EX);
-    while (Result < 0 && errno == EINTR);
-    if (Result != 0) {
-        ::close(Fd);
-        return -1;
-    }
-    return Fd;
-}
-
-TDirectoryLock::TDirectoryLock(const std::string& Directory) {
-    const auto Held = HeldLocks().find(Directory);
-    if (Held != HeldLocks().end()) {
-        Fd = Held->second;
-        Owned = false;
-    } else {
-        Fd = LockDirectory(Directory);
-    }
 }
 
 mode_t NewFileMode() {
@@ -264,19 +272,119 @@ mode_t NewFileMode() {
     return 0666 & ~Mask;
 }
 
-bool ReplaceFile(const std::string& FileName, std::string_view Text, mode_t Mode, int DirectoryFd) {
-    std::string Temp = FileName + ".XXXXXX";
-    const int Fd = ::mkstemp(Temp.data());
+constexpr std::size_t TempSuffix = 6;
+
+// FileName, a dot and six upper-case letters or digits, as a temporary
+// file of a save is named while it is linked in.
+std::string TempName(const std::string& FileName) {
+    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 Random(std::random_device{}());
+    std::string Name = FileName + ".";
+    for (std::size_t I = 0; I < TempSuffix; ++I)
+        Name += Alphabet[Random() % (sizeof Alphabet - 1)];
+    return Name;
+}
+
+// A name that a save's temporary file has, or had in earlier versions,
+// which took six letters and digits of any case. Six lower-case letters,
+// as "backup", are taken for a name that the user gave a copy.
+bool IsTempName(std::string_view Name, std::string_view Base) {
+    if (Name.size() != Base.size() + 1 + TempSuffix || Name.substr(0, Base.size()) != Base ||
+        Name[Base.size()] != '.')
+        return false;
+    bool AllLower = true;
+    for (const char C : Name.substr(Base.size() + 1)) {
+        const bool Lower = C >= 'a' && C <= 'z';
+        if (!Lower && !(C >= 'A' && C <= 'Z') && !(C >= '0' && C <= '9'))
+            return false;
+        AllLower = AllLower && Lower;
+    }
+    return !AllLower;
+}
+
+// What saves killed between naming their temporary file and the rename
+// left behind; only under the lock, when no other save is running.
+void RemoveLeftovers(const std::string& FileName) {
+    DIR* Directory = ::opendir(DirectoryOf(FileName).c_str());
+    if (!Directory)
+        return;
+    const std::string Base = BaseNameOf(FileName);
+    const int Fd = ::dirfd(Directory);
+    while (const dirent* Entry = ::readdir(Directory)) {
+        if (!IsTempName(Entry->d_name, Base))
+            continue;
+        struct stat Info;
+        if (::fstatat(Fd, Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(Info.st_mode) && Info.st_uid == ::geteuid())
+            ::unlinkat(Fd, Entry->d_name, 0);
+    }
+    ::closedir(Directory);
+}
+
+constexpr int NameTries = 16;
+
+// A temporary file with a name, for file systems without unnamed ones.
+int CreateNamedTemp(const std::string& FileName, std::string& Temp) {
+    for (int Try = 0; Try < NameTries; ++Try) {
+        const std::string Name = TempName(FileName);
+        const int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (Fd >= 0) {
+            Temp = Name;
+            return Fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Gives the unnamed file Fd a temporary name beside FileName: through
+// /proc, which needs no privilege, or else by the descriptor itself.
+bool LinkTemp(int Fd, const std::string& FileName, std::string& Temp) {
+    const std::string Self = "/proc/self/fd/" + std::to_string(Fd);
+    for (int Try = 0; Try < NameTries; ++Try) {
+        const std::string Name = TempName(FileName);
+        int Result = ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW);
+        if (Result != 0 && errno == ENOENT)
+            Result = ::linkat(Fd, "", AT_FDCWD, Name.c_str(), AT_EMPTY_PATH);
+        if (Result == 0) {
+            Temp = Name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// The new bytes go into a file that has no name until they are all on the
+// disk, so that a kill before then leaves nothing; it is named only for
+// the rename, which replaces the old file at once.
+bool ReplaceFile(const std::string& FileName, std::string_view Text, mode_t Mode) {
+    const std::string Directory = DirectoryOf(FileName);
+    std::string Temp;
+    int Fd = ::open(Directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool Unnamed = Fd >= 0;
+    if (!Unnamed)
+        Fd = CreateNamedTemp(FileName, Temp);
     if (Fd < 0)
         return false;
     bool Ok = ::fchmod(Fd, Mode) == 0 && WriteAll(Fd, Text) && ::fsync(Fd) == 0;
+    if (Ok && Unnamed)
+        Ok = LinkTemp(Fd, FileName, Temp);
     Ok = ::close(Fd) == 0 && Ok;
     Ok = Ok && ::rename(Temp.c_str(), FileName.c_str()) == 0;
     if (!Ok) {
-        ::unlink(Temp.c_str());
+        if (!Temp.empty())
+            ::unlink(Temp.c_str());
         return false;
     }
-    ::fsync(DirectoryFd); // the rename itself survives a power cut
+    // The rename itself survives a power cut.
+    if (const int DirectoryFd = ::open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DirectoryFd >= 0) {
+        ::fsync(DirectoryFd);
+        ::close(DirectoryFd);
+    }
     return true;
 }
 
@@ -324,86 +432,124 @@ bool ProfileWritePath(const TProfileLocation& Location, std::string& Path) {
         return true;
     }
     Path = Location.PerUser;
-    const std::string Directory = DirectoryOf(Path);
-    if (!MakeFolders(Directory))
-        return false;
-    const TDirectoryLock Lock(Directory);
-    if (!Lock.Held())
-        return false;
-    if (Exists(Path))
-        return true; // another copy of the program made it meanwhile
-    std::string Old;
-    bool BesideExists;
-    if (!ReadFileText(Location.Beside, Old, BesideExists))
-        return false;
-    return ReplaceFile(Path, Old, NewFileMode(), Lock.Descriptor());
+    return MakeFolders(DirectoryOf(Path));
 }
 
-std::string ReadProfileString(std::string_view Section, std::string_view Key,
-                              const std::string& FileName) {
-    std::string Text;
-    bool Exists;
-    if (!ReadFileText(FileName, Text, Exists))
-        return {};
+TProfileText ReadProfileFile(const std::string& FileName) {
+    TProfileText Result;
+    // Without blocking: a FIFO would wait for a writer here.
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0) {
+        Result.Error = errno;
+        if (errno != ENOENT)
+            Result.Problem = ppCannotOpen;
+        return Result;
+    }
+    Result.Exists = true;
+    struct stat Info;
+    if (::fstat(Fd, &Info) != 0) {
+        Result.Error = errno;
+        Result.Problem = ppCannotRead;
+    } else if (!S_ISREG(Info.st_mode)) {
+        Result.Problem = ppNotRegular;
+        Result.Error = S_ISDIR(Info.st_mode) ? EISDIR : 0;
+    } else if (static_cast<std::size_t>(Info.st_size) > MaxProfileFile) {
+        Result.Problem = ppTooLarge;
+    } else {
+        Result.Mode = Info.st_mode;
+        Result.Bytes.reserve(static_cast<std::size_t>(Info.st_size));
+        if (!ReadAtMost(Fd, MaxProfileFile, Result.Bytes)) {
+            Result.Error = errno;
+            Result.Problem = ppCannotRead;
+        } else if (Result.Bytes.size() > MaxProfileFile) { // it grew meanwhile
+            Result.Problem = ppTooLarge;
+        }
+    }
+    ::close(Fd);
+    if (Result.Problem != ppNone)
+        Result.Bytes.clear();
+    return Result;
+}
+
+std::string ProfileValue(std::string_view Text, std::string_view Section, std::string_view Key) {
     const TKeyPlace Place = FindKey(Text, Section, Key);
     if (!Place.KeyLine)
         return {};
     std::string_view LineKey, Value;
-    SplitKeyLine(std::string_view(Text).substr(Place.KeyLine->Begin,
-                                               Place.KeyLine->End - Place.KeyLine->Begin),
+    SplitKeyLine(Text.substr(Place.KeyLine->Begin, Place.KeyLine->End - Place.KeyLine->Begin),
                  LineKey, Value);
     return std::string(Value.substr(0, MaxProfileValue));
 }
 
-int ProfileFileProblem(const std::string& FileName) {
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        return errno;
-    struct stat Info;
-    const bool IsDirectory = ::fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode);
-    ::close(Fd);
-    return IsDirectory ? EISDIR : 0;
+bool SetProfileValue(std::string& Text, std::string_view Section, std::string_view Key,
+                     std::string_view Value) {
+    if (!RoundTrips(Section, Key, Value))
+        return false;
+    Text = NewText(Text, Section, Key, Value);
+    return true;
+}
+
+std::string ProfileLockPath(const std::string& FileName) {
+    return FileName + ".lock";
+}
+
+TSaveResult SaveProfile(const std::string& FileName, const std::vector<TProfileEdit>& Edits,
+                        const std::string& CopyOf) {
+    for (const TProfileEdit& E : Edits)
+        if (!RoundTrips(E.Section, E.Key, E.Value))
+            return srRefused;
+    const TProfileWriteLock Lock(FileName);
+    if (!Lock.Held())
+        return Lock.Busy() ? srLocked : srRefused;
+    RemoveLeftovers(FileName);
+
+    TProfileText Old = ReadProfileFile(FileName);
+    if (Old.Problem != ppNone)
+        return srRefused;
+    mode_t Mode = NewFileMode();
+    if (Old.Exists) {
+        // A read-only file stays as it is, even where the folder would let
+        // a rename replace it.
+        if ((Old.Mode & 0222) == 0 || ::access(FileName.c_str(), W_OK) != 0)
+            return srRefused;
+        Mode = Old.Mode & 07777;
+    } else if (!CopyOf.empty()) {
+        TProfileText Base = ReadProfileFile(CopyOf);
+        if (Base.Problem != ppNone)
+            return srRefused;
+        Old.Bytes = std::move(Base.Bytes);
+    }
+    std::string Text = std::move(Old.Bytes);
+    for (const TProfileEdit& E : Edits)
+        SetProfileValue(Text, E.Section, E.Key, E.Value);
+    return ReplaceFile(FileName, Text, Mode) ? srSaved : srRefused;
+}
+
+std::string ReadProfileString(std::string_view Section, std::string_view Key,
+                              const std::string& FileName) {
+    return ProfileValue(ReadProfileFile(FileName).Bytes, Section, Key);
 }
 
 bool WriteProfileString(std::string_view Section, std::string_view Key, std::string_view Value,
                         const std::string& FileName) {
-    if (!RoundTrips(Section, Key, Value))
-        return false;
-    const std::string Directory = DirectoryOf(FileName);
-    const TDirectoryLock Lock(Directory);
-    if (!Lock.Held())
-        return false;
-
-    std::string Old;
-    bool Exists;
-    if (!ReadFileText(FileName, Old, Exists))
-        return false;
-    mode_t Mode = NewFileMode();
-    if (Exists) {
-        struct stat Info;
-        if (::stat(FileName.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
-            return false;
-        // A read-only file stays as it is, even where the directory would let
-        // a rename replace it.
-        if ((Info.st_mode & 0222) == 0 || ::access(FileName.c_str(), W_OK) != 0)
-            return false;
-        Mode = Info.st_mode & 07777;
-    }
-    return ReplaceFile(FileName, NewText(Old, Section, Key, Value), Mode, Lock.Descriptor());
+    return SaveProfile(FileName, {{std::string(Section), std::string(Key), std::string(Value)}}) ==
+           srSaved;
 }
 
 TProfileWriteLock::TProfileWriteLock(const std::string& FileName)
-    : Directory(DirectoryOf(FileName)) {
-    if (HeldLocks().count(Directory) != 0)
-        return; // an outer lock of this process holds it already
-    Fd = LockDirectory(Directory);
+    : LockPath(ProfileLockPath(FileName)) {
+    if (HeldLocks().count(LockPath) != 0) {
+        Borrowed = true; // an outer lock of this process holds it already
+        return;
+    }
+    Fd = TakeLock(LockPath, IsBusy);
     if (Fd >= 0)
-        HeldLocks()[Directory] = Fd;
+        HeldLocks()[LockPath] = Fd;
 }
 
 TProfileWriteLock::~TProfileWriteLock() {
     if (Fd < 0)
         return;
-    HeldLocks().erase(Directory);
+    HeldLocks().erase(LockPath);
     ::close(Fd);
 }

@@ -64,4 +64,5 @@ void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options) {
             break;
         }
     }
+    Ini.UpdateFile();
 }

@@ -21,6 +21,6 @@ TProfileLocation WindowSettingsLocation();
 // TTableOptions' defaults. A missing file reads as an empty one.
 void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options);
 
-// Writes the written keys one by one, in the table's order; raises Exception
-// at the first that fails.
+// Writes the written keys in the table's order and saves them in one go;
+// raises Exception where the save fails, and then the file is unchanged.
 void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options);

@@ -129,6 +129,11 @@ const TErrorCase ErrorCases[] = {
     {"DirectoryAsFile", {"/"}, 1, "cannot read '/': Is a directory"},
     {"MissingSettings", {"--settings=/nonexistent/Quorvel.ini"}, 1, "/nonexistent/Quorvel.ini"},
     {"SettingsIsDirectory", {"--settings=/"}, 1, "cannot read settings file '/': Is a directory"},
+    // Read until memory ran out.
+    {"SettingsIsDevice",
+     {"--settings=/dev/zero"},
+     1,
+     "cannot read settings file '/dev/zero': not a regular file"},
 };
 
 void PrintTo(const TErrorCase& C, std::ostream* Out) {
@@ -569,6 +574,28 @@ TEST(Filter, WindowSettingsFromThePerUserFile) {
     EXPECT_EQ(R.Out, "\\begin{tabular}[h]{l|l}\n  a & b\\_\\\\\\hline\n\\end{tabular}\n");
 
     EXPECT_EQ(RunProgram(Filter, {"--window-settings", "--settings=x"}, "").ExitCode, 2);
+}
+
+// A FIFO as the settings file blocked the filter until something wrote
+// into it; now it is refused at once, and --window-settings warns and
+// takes the defaults, as the window does.
+TEST(Filter, SettingsFifoRefusedAtOnce) {
+    TTempDir Dir;
+    ASSERT_EQ(::mkdir(Dir.File("quorvel").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(Dir.File("quorvel/Quorvel.ini").c_str(), 0600), 0);
+    const std::string Fifo = Dir.File("quorvel/Quorvel.ini");
+    TRunResult R = RunProgram(Filter, {"--settings=" + Fifo}, "a\tb\n");
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Err,
+              "quorvel-convert: cannot read settings file '" + Fifo + "': not a regular file\n");
+
+    const TEnvGuard Config("XDG_CONFIG_HOME", Dir.Path());
+    R = RunProgram(Filter, {"--window-settings"}, "a\tb\n");
+    EXPECT_EQ(R.ExitCode, 0);
+    EXPECT_EQ(R.Out, "\\begin{center}\n\\begin{tabular}[h]{c|c}\n  a & b\\\\\\hline\n"
+                     "\\end{tabular}\n\\end{center}\n");
+    EXPECT_EQ(R.Err, "quorvel-convert: cannot read settings file '" + Fifo +
+                         "': not a regular file; using the defaults\n");
 }
 
 TEST(Filter, HelpAndVersion) {

@@ -28,9 +28,12 @@ void WriteFileBytes(const std::string& Path, const std::string& Text) {
     std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
 }
 
-TTempDir::TTempDir() {
-    const char* Base = std::getenv("TMPDIR");
-    std::string Template = std::string(Base && *Base ? Base : "/tmp") + "/quorvel-test-XXXXXX";
+TTempDir::TTempDir(const std::string& Base) {
+    const char* TmpDir = std::getenv("TMPDIR");
+    std::string Template = (!Base.empty()       ? Base
+                            : TmpDir && *TmpDir ? TmpDir
+                                                : "/tmp") +
+                           "/quorvel-test-XXXXXX";
     if (!::mkdtemp(Template.data()))
         throw std::runtime_error("mkdtemp failed");
     Dir = Template;

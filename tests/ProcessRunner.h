@@ -21,10 +21,11 @@ TRunResult RunProgram(const std::string& Program, const std::vector<std::string>
 std::string ReadFileBytes(const std::string& Path);
 void WriteFileBytes(const std::string& Path, const std::string& Text);
 
-// A directory that is removed with everything in it when the guard ends.
+// A directory that is removed with everything in it when the guard ends;
+// in Base where given, otherwise in $TMPDIR or /tmp.
 class TTempDir {
 public:
-    TTempDir();
+    explicit TTempDir(const std::string& Base = {});
     ~TTempDir();
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;

@@ -1,14 +1,20 @@
 // The profile-file layer and the integer reading of settings values.
 #include "ProcessRunner.h"
 #include "platform/IniFiles.h"
+#include "platform/Messages.h"
 #include "platform/ProfileFile.h"
 #include "platform/SysUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,21 +87,94 @@ TEST_P(IntegerReading, AcceptsOnlyItsGrammar) {
 INSTANTIATE_TEST_SUITE_P(Settings, IntegerReading, testing::ValuesIn(IntCases),
                          [](const testing::TestParamInfo<TIntCase>& I) { return I.param.Name; });
 
+// The names in a folder, sorted.
+std::vector<std::string> EntriesOf(const std::string& Folder) {
+    std::vector<std::string> Names;
+    if (DIR* D = opendir(Folder.c_str())) {
+        while (dirent* E = readdir(D))
+            if (E->d_name[0] != '.')
+                Names.emplace_back(E->d_name);
+        closedir(D);
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+long MicrosecondsSince(std::chrono::steady_clock::time_point Start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - Start)
+                                 .count());
+}
+
+long MillisecondsSince(std::chrono::steady_clock::time_point Start) {
+    return MicrosecondsSince(Start) / 1000;
+}
+
+constexpr uid_t Nobody = 65534;
+
+// The exit code of a child, once it ended; -1 where it did not exit.
+int ExitCodeOf(pid_t Child) {
+    int Status = 0;
+    if (Child < 0 || ::waitpid(Child, &Status, 0) != Child || !WIFEXITED(Status))
+        return -1;
+    return WEXITSTATUS(Status);
+}
+
+// Runs Body in a child process as the unprivileged user nobody.
+int AsNobody(const std::function<int()>& Body) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(100);
+        ::_exit(Body());
+    }
+    return ExitCodeOf(Child);
+}
+
+// A child that holds a lock until the guard ends: Take runs in the child
+// and says whether it holds it.
+class THolder {
+public:
+    explicit THolder(const std::function<bool()>& Take) {
+        int Ready[2];
+        if (::pipe(Ready) != 0 || ::pipe(Release) != 0)
+            return;
+        Child = ::fork();
+        if (Child == 0) {
+            ::close(Release[1]); // so that the parent's end alone keeps it open
+            const char Held = Take() ? 'y' : 'n';
+            (void)!::write(Ready[1], &Held, 1);
+            char Byte;
+            (void)!::read(Release[0], &Byte, 1);
+            ::_exit(0);
+        }
+        char Answer = 'n';
+        (void)!::read(Ready[0], &Answer, 1);
+        Holds = Answer == 'y';
+        ::close(Ready[0]);
+        ::close(Ready[1]);
+    }
+    ~THolder() {
+        ::close(Release[1]);
+        ::close(Release[0]);
+        if (Child > 0)
+            ::waitpid(Child, nullptr, 0);
+    }
+    THolder(const THolder&) = delete;
+    THolder& operator=(const THolder&) = delete;
+    bool Holds = false;
+
+private:
+    int Release[2] = {-1, -1};
+    pid_t Child = -1;
+};
+
 class Profile : public testing::Test {
 protected:
     TTempDir Dir;
     std::string Path = Dir.File("Quorvel.ini");
 
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> Names;
-        if (DIR* D = opendir(Dir.Path().c_str())) {
-            while (dirent* E = readdir(D))
-                if (E->d_name[0] != '.')
-                    Names.emplace_back(E->d_name);
-            closedir(D);
-        }
-        return Names;
-    }
+    std::vector<std::string> Entries() const { return EntriesOf(Dir.Path()); }
 };
 
 TEST_F(Profile, MissingFileSectionOrKeyReadsEmpty) {
@@ -168,7 +247,8 @@ TEST_P(ProfileWrite, ChangesOnlyItsKey) {
     ASSERT_TRUE(WriteProfileString(C.Section, C.Key, C.Value, Path));
     EXPECT_EQ(Dir.Read("Quorvel.ini"), C.After);
     EXPECT_EQ(ReadProfileString(C.Section, C.Key, Path), C.Value);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvel.ini"}); // no temporary file left
+    // No temporary file left; the lock file stays for the next save.
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Quorvel.ini", "Quorvel.ini.lock"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ProfileWrite, testing::ValuesIn(WriteCases),
@@ -195,6 +275,7 @@ TEST_F(Profile, ReadOnlyFileAndMissingDirectoryRefused) {
     TIniFile Ini(Path);
     try {
         Ini.WriteInteger("a", "k", 2);
+        Ini.UpdateFile();
         FAIL() << "no exception";
     } catch (const Exception& E) {
         EXPECT_EQ(E.Message(), "nach " + Path + " kann nicht geschrieben werden");
@@ -222,8 +303,195 @@ TEST_F(Profile, IniFileReadsWithDefaults) {
     TIniFile Writer(Path);
     Writer.WriteInteger("tabelle", "inhalt", -1);
     Writer.WriteBool("rahmen", "button3", true);
-    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 1), -1);
+    EXPECT_EQ(Writer.ReadInteger("tabelle", "inhalt", 1), -1); // before the save too
+    Writer.UpdateFile();
     EXPECT_EQ(ReadProfileString("rahmen", "button3", Path), "1");
+    // Read once, when it was made.
+    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 1), 1);
+    EXPECT_EQ(TIniFile(Path).ReadInteger("tabelle", "inhalt", 1), -1);
+}
+
+// The nine values of a save reach the file together or not at all.
+TEST_F(Profile, RefusedSaveWritesNoValue) {
+    Dir.Write("Quorvel.ini", "[a]\nk=1\n");
+    chmod(Path.c_str(), 0444);
+    TIniFile Ini(Path);
+    Ini.WriteString("a", "neu", "5");
+    Ini.WriteString("a", "k", "2");
+    EXPECT_THROW(Ini.UpdateFile(), Exception);
+    EXPECT_EQ(Dir.Read("Quorvel.ini"), "[a]\nk=1\n");
+    chmod(Path.c_str(), 0644);
+    Ini.WriteString("a", "k", "3"); // the same key again: one line
+    Ini.UpdateFile();
+    EXPECT_EQ(Dir.Read("Quorvel.ini"), "[a]\nk=3\nneu=5\n");
+}
+
+// Each refused file reads at once as empty, so every key gets its default,
+// says why, and is not replaced by a save.
+struct TRefusedCase {
+    const char* Name;
+    void (*Make)(const std::string& Path);
+    TProfileProblem Problem;
+};
+
+void PrintTo(const TRefusedCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TRefusedCase RefusedCases[] = {
+    // A FIFO blocked the start until something wrote into it.
+    {"Fifo", [](const std::string& P) { ASSERT_EQ(::mkfifo(P.c_str(), 0644), 0); }, ppNotRegular},
+    // /dev/zero was read until memory ran out.
+    {"DevZero", [](const std::string& P) { ASSERT_EQ(::symlink("/dev/zero", P.c_str()), 0); },
+     ppNotRegular},
+    {"Directory", [](const std::string& P) { ASSERT_EQ(::mkdir(P.c_str(), 0755), 0); },
+     ppNotRegular},
+    {"TwoMegabytes",
+     [](const std::string& P) {
+         WriteFileBytes(P, "[tabelle]\ninhalt=0\n" + std::string(2 << 20, '\n'));
+     },
+     ppTooLarge},
+    {"OneByteTooLarge",
+     [](const std::string& P) {
+         WriteFileBytes(P, "[tabelle]\ninhalt=0\n" + std::string(MaxProfileFile - 18, ';'));
+     },
+     ppTooLarge},
+};
+
+class RefusedSettingsFile : public Profile, public testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(RefusedSettingsFile, DefaultsAtOnce) {
+    const TRefusedCase& C = GetParam();
+    C.Make(Path);
+    struct stat Before;
+    ASSERT_EQ(::lstat(Path.c_str(), &Before), 0);
+    const auto Start = std::chrono::steady_clock::now();
+    TIniFile Ini(Path);
+    EXPECT_LT(MillisecondsSince(Start), 1000); // the old reading never ended, or ran out of memory
+    EXPECT_EQ(Ini.Problem(), C.Problem);
+    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 1), 1);
+    EXPECT_EQ(ReadProfileString("tabelle", "inhalt", Path), "");
+    Ini.WriteInteger("tabelle", "inhalt", 2);
+    EXPECT_THROW(Ini.UpdateFile(), Exception);
+    struct stat After;
+    ASSERT_EQ(::lstat(Path.c_str(), &After), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, RefusedSettingsFile, testing::ValuesIn(RefusedCases),
+                         [](const testing::TestParamInfo<TRefusedCase>& I) {
+                             return I.param.Name;
+                         });
+
+TEST_F(Profile, FileOfTheLargestSizeIsRead) {
+    const std::string Tail = "[tabelle]\ninhalt=0\n";
+    Dir.Write("Quorvel.ini", std::string(MaxProfileFile - Tail.size(), '\n') + Tail);
+    const TIniFile Ini(Path);
+    EXPECT_EQ(Ini.Problem(), ppNone);
+    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 1), 0);
+}
+
+// Another process's save holds the lock: a save waits about two seconds,
+// then gives up with the message, and saves once the lock is free.
+TEST_F(Profile, SaveGivesUpOnAHeldLock) {
+    Dir.Write("Quorvel.ini", "[a]\nk=1\n");
+    TIniFile Ini(Path);
+    Ini.WriteString("a", "k", "2");
+    {
+        // Kept until the child ends.
+        const THolder Other([this] { return (new TProfileWriteLock(Path))->Held(); });
+        ASSERT_TRUE(Other.Holds);
+        const auto Start = std::chrono::steady_clock::now();
+        try {
+            Ini.UpdateFile();
+            FAIL() << "no exception";
+        } catch (const Exception& E) {
+            EXPECT_EQ(E.Message(), "nach " + Path +
+                                       " kann nicht geschrieben werden, solange ein anderes "
+                                       "Programm die Sperre " +
+                                       Path + ".lock hält");
+        }
+        const long Waited = MillisecondsSince(Start);
+        EXPECT_GE(Waited, LockPatienceMs - 50);
+        EXPECT_LT(Waited, LockPatienceMs + 3000);
+        EXPECT_EQ(Dir.Read("Quorvel.ini"), "[a]\nk=1\n");
+    }
+    Ini.UpdateFile();
+    EXPECT_EQ(Dir.Read("Quorvel.ini"), "[a]\nk=2\n");
+}
+
+// Holding the settings folder, as "flock -x ~/.config/quorvel sleep 90"
+// did to freeze the window's close, no longer holds a save up.
+TEST_F(Profile, FolderLockHoldsNoSaveUp) {
+    const THolder Other([this] {
+        const int Fd = ::open(Dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        return Fd >= 0 && ::flock(Fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(Other.Holds);
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WriteProfileString("a", "k", "1", Path));
+    EXPECT_LT(MillisecondsSince(Start), LockPatienceMs);
+}
+
+// In a folder that others may open (0755, as mkdir -p makes it), another
+// user can neither open the lock file nor take the lock.
+TEST_F(Profile, LockFileIsItsOwnersAlone) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+    ASSERT_TRUE(WriteProfileString("a", "k", "1", Path));
+    const std::string Lock = Path + ".lock";
+    struct stat Info;
+    ASSERT_EQ(::stat(Lock.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+    EXPECT_EQ(AsNobody([&] {
+                  if (::open(Lock.c_str(), O_RDONLY) >= 0 || errno != EACCES)
+                      return 1;
+                  const TProfileWriteLock Taken(Path);
+                  return Taken.Held() || Taken.Busy() ? 2 : 0;
+              }),
+              0)
+        << "1 opened, 2 taken or waited for";
+}
+
+// A lock file that another user made in the owner's folder, and holds, is
+// replaced by the owner's own: the save goes on at once.
+TEST_F(Profile, LockFileOfAnotherUserReplaced) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(Dir.Path().c_str(), Nobody, Nobody), 0);
+    const std::string Lock = Path + ".lock";
+    const THolder Other([&] {
+        const int Fd = ::open(Lock.c_str(), O_RDWR | O_CREAT, 0644);
+        return Fd >= 0 && ::flock(Fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(Other.Holds);
+    EXPECT_EQ(AsNobody([&] {
+                  const auto Start = std::chrono::steady_clock::now();
+                  if (!WriteProfileString("a", "k", "1", Path))
+                      return 1;
+                  return MillisecondsSince(Start) < LockPatienceMs ? 0 : 2;
+              }),
+              0)
+        << "1 refused, 2 waited";
+    struct stat Info;
+    ASSERT_EQ(::stat(Lock.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_uid, Nobody);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+}
+
+// What saves killed between naming their temporary file and the rename
+// left, by this version or an earlier one, goes with the next save; names
+// that are the user's stay.
+TEST_F(Profile, LeftoversOfKilledSavesRemoved) {
+    for (const char* Name : {"Quorvel.ini.a1B2c3", "Quorvel.ini.QX7Z0A", "Quorvel.ini.backup",
+                             "Quorvel.ini.bak", "Quorvel.ini.a1B2c3d", "Anders.ini.a1B2c3"})
+        Dir.Write(Name, "[a]\nk=0\n");
+    ASSERT_TRUE(WriteProfileString("a", "k", "1", Path));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Anders.ini.a1B2c3", "Quorvel.ini",
+                                                   "Quorvel.ini.a1B2c3d", "Quorvel.ini.backup",
+                                                   "Quorvel.ini.bak", "Quorvel.ini.lock"}));
 }
 
 const std::pair<const char*, const char*> SavedKeys[] = {
@@ -232,40 +500,121 @@ const std::pair<const char*, const char*> SavedKeys[] = {
     {"rahmen", "button6"}, {"rahmen", "button7"},      {"rahmen", "button8"},
 };
 
-// The nine writes of a save, under the lock that keeps other copies out.
-void SaveAll(const std::string& Path, const std::string& Value) {
-    const TProfileWriteLock WholeSave(Path);
-    TIniFile Ini(Path);
+// The nine writes of a save, saved in one go.
+void SaveAll(const TProfileLocation& Location, const std::string& Value) {
+    TIniFile Ini(Location);
     for (const auto& [Section, Key] : SavedKeys)
         Ini.WriteString(Section, Key, Value);
+    Ini.UpdateFile();
 }
 
-// A save killed at any moment leaves the old file or the new one, whole:
-// every key reads back its old or its new value.
-TEST_F(Profile, KilledSaveNeverLeavesTornFile) {
-    SaveAll(Path, "0");
-    std::mt19937 Random(5);
-    std::uniform_int_distribution<int> Delay(0, 4000);
-    constexpr int Kills = 150;
-    for (int Round = 0; Round < Kills; ++Round) {
-        const pid_t Child = fork();
+struct TKillCase {
+    const char* Name;
+    bool PerUser; // a system-wide install, saved by an unprivileged user
+};
+
+void PrintTo(const TKillCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// In memory where the system has a tmpfs there: what a kill leaves does
+// not depend on the fsyncs, which take milliseconds on a disk.
+std::string InMemory() {
+    return ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
+}
+
+class KilledSave : public testing::TestWithParam<TKillCase> {
+protected:
+    TTempDir Dir{InMemory()};
+    std::string Path = Dir.File("Quorvel.ini");
+};
+
+// A save killed at any moment leaves the old file or the new one, whole,
+// with all old or all new values (each key was a save of its own, and a
+// third of the kills left a mix). A temporary file that a kill found named
+// for the rename goes with the next save, so none piles up.
+TEST_P(KilledSave, LeavesAllOldOrAllNewValues) {
+    const bool PerUser = GetParam().PerUser;
+    if (PerUser && ::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    TProfileLocation Location(Path);
+    if (PerUser) {
+        ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(Dir.File("usr-bin").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(Dir.File("home").c_str(), 0755), 0);
+        ASSERT_EQ(::chown(Dir.File("home").c_str(), Nobody, Nobody), 0);
+        Dir.Write("usr-bin/Quorvel.ini", "; vom Verwalter\n[fremd]\nx=y\n");
+        Location = TProfileLocation(Dir.File("usr-bin/Quorvel.ini"),
+                                    Dir.File("home/.config/quorvel/Quorvel.ini"));
+    }
+    const std::string Saved = PerUser ? Location.PerUser : Path;
+    const std::string Folder = Saved.substr(0, Saved.rfind('/'));
+    // A child that saves, as the user of the case, the value 0 once, or
+    // 1, 0, 1, ... until it is killed.
+    const auto Saver = [&](bool Once) {
+        const pid_t Child = ::fork();
         if (Child == 0) {
-            for (int I = 1;; ++I)
-                SaveAll(Path, std::to_string(I % 2));
+            if (PerUser && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+                ::_exit(100);
+            for (int I = Once ? 0 : 1;; ++I) {
+                SaveAll(Location, std::to_string(I % 2));
+                if (Once)
+                    ::_exit(0);
+            }
         }
+        return Child;
+    };
+    // Kills from the child's start to a few saves later, however long a
+    // save takes here: the fastest of a few, on a machine that others share.
+    long SaveMicroseconds = 1000000;
+    for (int Try = 0; Try < 3; ++Try) {
+        const auto Start = std::chrono::steady_clock::now();
+        ASSERT_EQ(ExitCodeOf(Saver(true)), 0);
+        SaveMicroseconds = std::min(SaveMicroseconds, MicrosecondsSince(Start));
+    }
+
+    std::mt19937 Random(5);
+    std::uniform_int_distribution<long> Delay(0, 3 * SaveMicroseconds);
+    constexpr int Kills = 200;
+    int Changes = 0, Temporaries = 0;
+    std::string Last = "0";
+    for (int Round = 0; Round < Kills; ++Round) {
+        const pid_t Child = Saver(false);
         usleep(static_cast<useconds_t>(Delay(Random)));
         kill(Child, SIGKILL);
         waitpid(Child, nullptr, 0);
-        const std::string Text = Dir.Read("Quorvel.ini");
+        const std::string Text = ReadFileBytes(Saved);
         ASSERT_FALSE(Text.empty()) << "round " << Round;
         ASSERT_EQ(Text.back(), '\n') << "round " << Round;
-        for (const auto& [Section, Key] : SavedKeys) {
-            const std::string V = ReadProfileString(Section, Key, Path);
-            ASSERT_TRUE(V == "0" || V == "1") << "round " << Round << ": " << Text;
-        }
+        const std::string First = ProfileValue(Text, "tabelle", "inhalt");
+        ASSERT_TRUE(First == "0" || First == "1") << "round " << Round << ": " << Text;
+        for (const auto& [Section, Key] : SavedKeys)
+            ASSERT_EQ(ProfileValue(Text, Section, Key), First) << "round " << Round << ": " << Text;
+        Changes += First != Last;
+        Last = First;
+        const std::vector<std::string> Names = EntriesOf(Folder);
+        ASSERT_GE(Names.size(), 2u); // the file and its lock file
+        ASSERT_LE(Names.size(), 3u) << "round " << Round << ": temporary files pile up";
+        Temporaries += static_cast<int>(Names.size()) - 2;
     }
-    std::printf("[          ] %d kills survived\n", Kills);
+    ASSERT_EQ(ExitCodeOf(Saver(true)), 0);
+    EXPECT_EQ(EntriesOf(Folder), (std::vector<std::string>{"Quorvel.ini", "Quorvel.ini.lock"}));
+    if (PerUser) {
+        EXPECT_EQ(ReadFileBytes(Saved).rfind("; vom Verwalter\n[fremd]\nx=y\n", 0), 0u);
+    }
+    EXPECT_GT(Changes, 0); // the kills fell between saves, not all before the first
+    std::printf("[          ] %d kills within %ld us of a save's start: %d between saves with new "
+                "values, %d found a temporary file named\n",
+                Kills, 3 * SaveMicroseconds, Changes, Temporaries);
 }
+
+const TKillCase KillCases[] = {
+    {"Beside", false},
+    {"PerUserAsNobody", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profile, KilledSave, testing::ValuesIn(KillCases),
+                         [](const testing::TestParamInfo<TKillCase>& I) { return I.param.Name; });
 
 // Two copies closing at the same moment: the file is whole and holds all
 // nine values of one of them.
@@ -349,8 +698,6 @@ const TLocationCase LocationCases[] = {
     {"NeitherWritableRefused", false, true, false, false, false, xdgUnset, wBeside, wRefused},
 };
 
-constexpr uid_t Nobody = 65534;
-
 class ProfileLocation : public testing::TestWithParam<TLocationCase> {};
 
 TEST_P(ProfileLocation, ChoosesTheFile) {
@@ -418,6 +765,7 @@ TEST_P(ProfileLocation, ChoosesTheFile) {
         TIniFile Ini(Location);
         try {
             Ini.WriteString("rahmen", "button2", "1");
+            Ini.UpdateFile();
         } catch (const Exception& E) {
             const std::string Named =
                 C.Write == wRefused && C.BesideFolderWritable ? Beside : PerUser;

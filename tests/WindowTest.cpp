@@ -7,6 +7,7 @@
 #include "FakeClipboard.h"
 #include "ProcessRunner.h"
 #include "platform/Forms.h"
+#include "platform/Messages.h"
 #include "platform/SysUtils.h"
 #include "settings/StoredOptions.h"
 #include "ui/Unit1.h"
@@ -21,14 +22,18 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Answers the next message box: records its title, text and icon and presses OK.
+// Answers the next message box: records its title, text, icon and buttons
+// and presses OK, or the button captioned Press.
 struct TBoxWatcher {
     QString Title, Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int Buttons = 0;
+    QStringList Captions;
+    QString Press;
     bool Seen = false;
     void Arm() {
         QTimer::singleShot(20, [this] { Poll(); });
@@ -39,12 +44,21 @@ struct TBoxWatcher {
             QTimer::singleShot(20, [this] { Poll(); });
             return;
         }
-        Seen = true;
         Title = Box->windowTitle();
         Text = Box->text();
         Icon = Box->icon();
         Buttons = static_cast<int>(Box->buttons().size());
-        Box->button(QMessageBox::Ok)->click();
+        QAbstractButton* Pressed = Press.isEmpty() ? Box->button(QMessageBox::Ok) : nullptr;
+        for (QAbstractButton* B : Box->buttons()) {
+            Captions << B->text();
+            if (!Press.isEmpty() && B->text() == Press)
+                Pressed = B;
+        }
+        if (Pressed)
+            Pressed->click();
+        else
+            Box->reject(); // the test then fails on what it expected
+        Seen = true;
     }
 };
 
@@ -124,7 +138,10 @@ private slots:
     void noteBesideTheButton();
     void settingsDefaultsOnFirstStart();
     void settingsLoadedAndSaved();
+    void refusedFileNamedAtStart_data();
+    void refusedFileNamedAtStart();
     void refusedSaveKeepsWindowOpen();
+    void refusedSaveClosesWithoutSaving();
     void closeBeforeShowingSavesNothing();
 };
 
@@ -670,16 +687,58 @@ void WindowTest::settingsLoadedAndSaved() {
                         "button4=0\r\nbutton5=1\r\nbutton6=1\r\n[fremd]\r\nx=y\r\n"));
 }
 
+// A FIFO blocked the start for good, /dev/zero ran it out of memory; each
+// refused file now gives the defaults at once, and the box names it.
+void WindowTest::refusedFileNamedAtStart_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("why");
+    const QString NotRegular = QStringLiteral("da es keine gewöhnliche Datei ist");
+    QTest::newRow("fifo") << 0 << NotRegular;
+    QTest::newRow("devZero") << 1 << NotRegular;
+    QTest::newRow("twoMegabytes") << 2 << QStringLiteral("da es größer als 1 MB ist");
+}
+
+void WindowTest::refusedFileNamedAtStart() {
+    QFETCH(int, kind);
+    QFETCH(QString, why);
+    if (kind == 0)
+        QCOMPARE(mkfifo(IniPath.c_str(), 0644), 0);
+    else if (kind == 1)
+        QCOMPARE(symlink("/dev/zero", IniPath.c_str()), 0);
+    else
+        WriteFileBytes(IniPath, "[rahmen]\nbutton2=1\n" + std::string(2 << 20, ';'));
+    TBoxWatcher Box;
+    Box.Arm();
+    QElapsedTimer Started;
+    Started.start();
+    ShowAndWait();
+    QVERIFY(Box.Seen);
+    QVERIFY(Started.elapsed() < 1000);
+    QCOMPARE(Box.Text, QString::fromStdString("aus " + IniPath + " kann nicht gelesen werden, ") +
+                           why + QStringLiteral("; es gelten die Voreinstellungen."));
+    QCOMPARE(Box.Buttons, 1);
+    QCOMPARE(Form->RadioGroup1->ItemIndex(), 1);
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I)
+        QCOMPARE(Form->RuleToggle(I)->Down(), I == 1 || I == 4);
+    QCOMPARE(Form->Shape5->PenColor(), clBlack); // the preview lines too
+    unlink(IniPath.c_str());
+}
+
 void WindowTest::refusedSaveKeepsWindowOpen() {
     ShowAndWait();
     WriteFileBytes(IniPath, "[tabelle]\ninhalt=0\n");
     chmod(IniPath.c_str(), 0444);
     TBoxWatcher Box;
+    Box.Press = QString::fromUtf8(RetrySaveCaption);
     Box.Arm();
     QVERIFY(!Form->close());
     QVERIFY(Box.Seen);
     QCOMPARE(Box.Text,
              QString::fromStdString("nach " + IniPath + " kann nicht geschrieben werden."));
+    QCOMPARE(Box.Icon, QMessageBox::Critical);
+    QCOMPARE(Box.Captions.size(), 2);
+    QVERIFY(Box.Captions.contains(QStringLiteral("Erneut versuchen")));
+    QVERIFY(Box.Captions.contains(QStringLiteral("Ohne Speichern schließen")));
     QVERIFY(Form->isVisible());
     QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
              QByteArray("[tabelle]\ninhalt=0\n"));
@@ -687,6 +746,24 @@ void WindowTest::refusedSaveKeepsWindowOpen() {
     chmod(IniPath.c_str(), 0644);
     QVERIFY(Form->close()); // the whole save again, from "inhalt"
     QVERIFY(ReadFileBytes(IniPath).find("inhalt=1\nausrichtung=1\n") != std::string::npos);
+}
+
+// A save that cannot be written (a read-only file here; a read-only home,
+// a full disk, no home alike) no longer traps the window: the second
+// button closes it, and the file is as it was.
+void WindowTest::refusedSaveClosesWithoutSaving() {
+    WriteFileBytes(IniPath, "[tabelle]\ninhalt=0\n");
+    ShowAndWait();
+    chmod(IniPath.c_str(), 0444);
+    QTest::mouseClick(Form->SpeedButton2, Qt::LeftButton, {}, Centre(Form->SpeedButton2));
+    TBoxWatcher Box;
+    Box.Press = QString::fromUtf8(CloseUnsavedCaption);
+    Box.Arm();
+    QVERIFY(Form->close());
+    QVERIFY(Box.Seen);
+    QVERIFY(!Form->isVisible());
+    QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
+             QByteArray("[tabelle]\ninhalt=0\n"));
 }
 
 void WindowTest::closeBeforeShowingSavesNothing() {

@@ -6,7 +6,9 @@
 #include "conversion/TextDecoding.h"
 #include "html/HtmlTable.h"
 #include "platform/Bytes.h"
+#include "platform/Messages.h"
 #include "platform/ProfileFile.h"
+#include "platform/SysUtils.h"
 #include "settings/StoredOptions.h"
 
 #include <QFontDatabase>
@@ -430,6 +432,9 @@ void TForm1::FormShow() {
     // up to date with the loaded states.
     for (TSpeedButton* Toggle : RuleToggles)
         Toggle->Click();
+    // Only now, so that the window shows the defaults that hold instead.
+    if (IniFile->Problem() != ppNone)
+        throw Exception(CannotReadMessage(IniFile->FileName(), IniFile->Problem()));
 }
 
 void TForm1::FormClose() {
@@ -437,8 +442,6 @@ void TForm1::FormClose() {
     // designed states would overwrite the user's stored options.
     if (!IniFile)
         return;
-    // Another copy closing at the same moment cannot interleave its keys.
-    const TProfileWriteLock WholeSave(IniFile->WriteFileName());
     WriteStoredOptions(*IniFile, GatherOptions());
 }
 

@@ -19,8 +19,13 @@ title_pattern=$(exact_name "$title")
 fail_logs=("$work/log") # a failure shows what the program itself reported
 
 # Starts a copy of the program from directory $1 (as user $2 if given, with
-# the home $3, by default the directory).
+# the home $3, by default the directory), and waits for its window.
 start_program() {
+    launch_program "$@"
+    find_window
+}
+
+launch_program() {
     local dir=$1 user=${2:-} home=${3:-$1}
     if [[ -n $user ]]; then
         runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR= XDG_CONFIG_HOME= HOME="$home" \
@@ -30,6 +35,10 @@ start_program() {
     fi
     program=$!
     pids+=($program)
+}
+
+# Waits for the window and notes where its client area lies.
+find_window() {
     wait_for 30 xdotool search --onlyvisible --name "$title_pattern" || fail "no window"
     window=$(xdotool search --onlyvisible --name "$title_pattern" | head -1)
     # WORKAROUND: xdotool adds the frame's offset twice to a reparented
@@ -272,6 +281,26 @@ readonly-dir)
     wait_for 10 program_ended || fail "window did not close after the fix"
     grep -qx 'inhalt=1' "$dir/Quorvel.ini" && grep -qx 'button8=0' "$dir/Quorvel.ini" ||
         fail "save after the fix incomplete"
+    ;;
+refused-settings)
+    # A FIFO as the settings file: the window starts at once with the
+    # defaults and a box that names it; the close cannot save into it, and
+    # "Ohne Speichern schließen" ends the program all the same.
+    dir=$(new_program_dir run)
+    mkfifo "$dir/Quorvel.ini"
+    launch_program "$dir"
+    wait_error_box # before the window shows
+    answer_error_box
+    find_window
+    header_line_is "#000000" # the defaults
+    close_window
+    wait_error_box
+    program_ended && fail "program ended before the choice"
+    # The second button, after the default "Erneut versuchen".
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Quorvel$' | head -1)" \
+        key Tab key space
+    wait_for 10 program_ended || fail "program did not end without saving"
+    [[ -p $dir/Quorvel.ini ]] || fail "the FIFO was replaced"
     ;;
 full-disk)
     # A full disk: the error box, the old file kept whole; once there is
