@@ -201,9 +201,11 @@ inline unsigned MaskOf(__m128i V, const char* Bytes, int Count) {
 // and CR) and of DEL; with High, of the bytes outside ASCII too, which a
 // signed comparison takes in the same step.
 template <bool High, bool InRow> inline unsigned ControlMask(__m128i V) {
-    __m128i Mask = _mm_cmplt_epi8(V, _mm_set1_epi8(0x20));
-    if constexpr (!High)
-        Mask = _mm_and_si128(Mask, _mm_cmpgt_epi8(V, _mm_set1_epi8(-1)));
+    __m128i Mask;
+    if constexpr (High)
+        Mask = _mm_cmplt_epi8(V, _mm_set1_epi8(0x20));
+    else
+        Mask = _mm_cmpeq_epi8(_mm_min_epu8(V, _mm_set1_epi8(0x1F)), V);
     Mask = _mm_or_si128(Mask, _mm_cmpeq_epi8(V, _mm_set1_epi8(0x7F)));
     __m128i Kept = _mm_cmpeq_epi8(V, _mm_set1_epi8('\t'));
     if constexpr (!InRow)
