@@ -14,7 +14,7 @@ inline constexpr const char* ProgramName = "quorvel-convert";
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
 
-enum TInputFormat { ifText, ifHtml };
+enum TInputFormat { ifText, ifHtml, ifCsv };
 
 // One option of the table as given: its int value, or its text.
 struct TGivenOption {
@@ -34,7 +34,9 @@ struct TCommandLine {
     bool WindowSettings = false;
     bool CrLf = false;
     TInputFormat From = ifText;
+    char Delimiter = 0; // CSV's; 0: detected
     std::string InputFile = "-";
+    std::string OutputFile = "-";
 };
 
 TCommandLine ParseCommandLine(int argc, char* const* argv);
@@ -44,3 +46,7 @@ TCommandLine ParseCommandLine(int argc, char* const* argv);
 void ApplyCommandLine(const TCommandLine& Line, TTableOptions& Options);
 
 std::string HelpText();
+
+// A bash completion script for the filter, offering every option that
+// --help names and the values of each.
+std::string BashCompletion();
