@@ -412,7 +412,7 @@ std::string BashCompletion() {
            "_quorvel_convert_files() {\n"
            "    local IFS=$'\\n'\n"
            "    COMPREPLY=($(compgen -f -- \"$1\"))\n"
-           "    compopt -o filenames 2>/dev/null\n"
+           "    compopt -o filenames 2>/dev/null || true\n"
            "}\n"
            "\n"
            "_quorvel_convert() {\n"
@@ -431,8 +431,9 @@ std::string BashCompletion() {
            "        _quorvel_convert_reply \"$cur\" '-h -o" +
            Flags +
            "'\n"
-           "        [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace "
-           "2>/dev/null\n"
+           "        if [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]]; then compopt -o "
+           "nospace "
+           "2>/dev/null || true; fi\n"
            "        return ;;\n"
            "    *) _quorvel_convert_files \"$cur\"; return ;;\n"
            "    esac\n"
