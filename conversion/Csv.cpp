@@ -3,6 +3,7 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -16,6 +17,7 @@ constexpr std::size_t DetectBytes = 64 * 1024;
 struct TFieldCounts {
     std::vector<std::size_t> Records;
     std::size_t Fields = 0;
+    bool PlainRecord(const char*, const char*) { return false; }
     void Text(std::string_view) {}
     void Break() {}
     void EndField() { ++Fields; }
@@ -58,6 +60,7 @@ TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands)
 void TCsvMeasure::Start(bool Complete) {
     Delimiter = DetectDelimiter(Head, Complete);
     Reader = TCsvReader(Delimiter);
+    Counter.Delimiter = Delimiter;
     Reader.Feed(Head, Counter);
     std::string().swap(Head);
 }
@@ -89,7 +92,28 @@ TCsvSize TCsvMeasure::Finish() {
 }
 
 TCsvWriter::TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Sink)
-    : TRowWriter(std::move(Options), Size.Size, std::move(Sink)), Reader(Size.Delimiter) {}
+    : TRowWriter(std::move(Options), Size.Size, std::move(Sink)), Reader(Size.Delimiter),
+      Delimiter(Size.Delimiter) {}
+
+// A record without quotes is copied row for row, as copied text is, by the
+// escaper's copy loop: its delimiters made TABs, where it holds no TAB of
+// its own that would then split a cell.
+bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End) {
+    if (W.Delimiter != '\t') {
+        const std::size_t Size = static_cast<std::size_t>(End - P);
+        if (std::memchr(P, '\t', Size))
+            return false;
+        W.Plain.assign(P, Size);
+        std::replace(W.Plain.begin(), W.Plain.end(), W.Delimiter, '\t');
+        P = W.Plain.data();
+        End = P + Size;
+    }
+    std::size_t Tabs = 0;
+    W.Escaper.CopyRow(P, End, W.Current, Tabs);
+    W.Escaper.EndRow(W.Current);
+    W.EndRow(false, Tabs + 1);
+    return true;
+}
 
 void TCsvWriter::Feed(std::string_view Block) {
     TCells Cells{*this};

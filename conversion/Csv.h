@@ -11,7 +11,9 @@
 
 #include "TabularGenerator.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,9 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 // The reader: no state but where it is in the current field. The
 // handler's Text(std::string_view) takes a field's bytes, Break() a line
 // break within a quoted field, EndField() and EndRecord(bool Empty) the
-// ends; an Empty record had no byte at all.
+// ends; an Empty record had no byte at all. Most records hold no quote:
+// PlainRecord(P, End) is offered each such record whole, up to its break,
+// and may take it in one go (true) in place of the calls field by field.
 class TCsvReader {
 public:
     explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
@@ -70,7 +74,26 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
             ++P;
     }
     const char D = Delimiter;
+    const char* NextLf = nullptr; // the first LF from P on, End for none; found again once passed
     while (P != End) {
+        if (State == csStart && !Any) {
+            if (NextLf < P) {
+                NextLf = static_cast<const char*>(
+                    std::memchr(P, '\n', static_cast<std::size_t>(End - P)));
+                if (!NextLf)
+                    NextLf = End;
+            }
+            const char* Break = NextLf;
+            if (const void* Cr = std::memchr(P, '\r', static_cast<std::size_t>(Break - P)))
+                Break = static_cast<const char*>(Cr);
+            if (Break != End && Break != P &&
+                !std::memchr(P, '"', static_cast<std::size_t>(Break - P)) &&
+                Handler.PlainRecord(P, Break)) {
+                P = Break + 1;
+                NewLine(*Break, P, End);
+                continue;
+            }
+        }
         if (State == csQuoted) {
             const char* const Run = P;
             while (P != End && *P != '"' && *P != '\n' && *P != '\r')
@@ -164,6 +187,12 @@ private:
     struct TCounter {
         TRowCounts Counts;
         std::size_t Fields = 0;
+        char Delimiter = ',';
+        bool PlainRecord(const char* P, const char* End) {
+            Fields = static_cast<std::size_t>(std::count(P, End, Delimiter)) + 1;
+            EndRecord(false);
+            return true;
+        }
         void Text(std::string_view) {}
         void Break() {}
         void EndField() { ++Fields; }
@@ -195,6 +224,7 @@ public:
 private:
     struct TCells {
         TCsvWriter& W;
+        bool PlainRecord(const char* P, const char* End);
         void Text(std::string_view Bytes) { W.Field.append(Bytes); }
         void Break() {
             W.Field += '\n';
@@ -206,7 +236,9 @@ private:
     void EndField();
 
     TCsvReader Reader;
+    char Delimiter;
     std::string Field; // its line breaks as LF
+    std::string Plain; // a record without quotes, its delimiters as TABs
     std::size_t Breaks = 0, Cells = 0;
 };
 
