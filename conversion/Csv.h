@@ -11,7 +11,6 @@
 
 #include "TabularGenerator.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -31,8 +30,9 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 // handler's Text(std::string_view) takes a field's bytes, Break() a line
 // break within a quoted field, EndField() and EndRecord(bool Empty) the
 // ends; an Empty record had no byte at all. Most records hold no quote:
-// PlainRecord(P, End) is offered each such record whole, up to its break,
-// and may take it in one go (true) in place of the calls field by field.
+// PlainRecord(P, Break, End) is offered each record whole, up to its
+// break, with the block's end, and may take it in one go (true) where it
+// holds none, in place of the calls field by field.
 class TCsvReader {
 public:
     explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
@@ -86,9 +86,7 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
             const char* Break = NextLf;
             if (const void* Cr = std::memchr(P, '\r', static_cast<std::size_t>(Break - P)))
                 Break = static_cast<const char*>(Cr);
-            if (Break != End && Break != P &&
-                !std::memchr(P, '"', static_cast<std::size_t>(Break - P)) &&
-                Handler.PlainRecord(P, Break)) {
+            if (Break != End && Break != P && Handler.PlainRecord(P, Break, End)) {
                 P = Break + 1;
                 NewLine(*Break, P, End);
                 continue;
@@ -188,11 +186,7 @@ private:
         TRowCounts Counts;
         std::size_t Fields = 0;
         char Delimiter = ',';
-        bool PlainRecord(const char* P, const char* End) {
-            Fields = static_cast<std::size_t>(std::count(P, End, Delimiter)) + 1;
-            EndRecord(false);
-            return true;
-        }
+        bool PlainRecord(const char* P, const char* End, const char* Limit);
         void Text(std::string_view) {}
         void Break() {}
         void EndField() { ++Fields; }
@@ -224,7 +218,7 @@ public:
 private:
     struct TCells {
         TCsvWriter& W;
-        bool PlainRecord(const char* P, const char* End);
+        bool PlainRecord(const char* P, const char* End, const char* Limit);
         void Text(std::string_view Bytes) { W.Field.append(Bytes); }
         void Break() {
             W.Field += '\n';

@@ -44,6 +44,38 @@ TEST_P(CsvCase, SplitAnywhereGivesTheSameLines) {
 INSTANTIATE_TEST_SUITE_P(Csv, CsvCase, testing::ValuesIn(CsvCases),
                          [](const testing::TestParamInfo<TCsvCase>& I) { return I.param.Name; });
 
+// A record without quotes is copied whole by the text's loop, one with
+// quotes field by field: the same cells give the same bytes either way,
+// and the bytes of the same cells copied as text.
+TEST(Csv, QuotedOrNotTheSameCellsAsText) {
+    const char* const Cells[] = {
+        "a",    "5%",       "$x_1$", "\\textbf{b}", "R&D",
+        "",     "{v}",      "2^3",   "$",           "\xC3\xA4 \xE2\x82\xAC",
+        "a  b", "\\emph{c", "[1]",   "*",           "~",
+        "x_1"};
+    std::string Text, Bare, Quoted;
+    unsigned Next = 7;
+    for (int Row = 0; Row < 400; ++Row) {
+        for (int Cell = 0; Cell <= Row % 6; ++Cell) {
+            Next = Next * 1103515245u + 12345u;
+            const std::string C = Cells[(Next >> 16) % std::size(Cells)];
+            const char* Between = Cell == 0 ? "" : ",";
+            Text += (Cell == 0 ? "" : "\t") + C;
+            Bare += Between + C;
+            Quoted += Between + ("\"" + C + "\"");
+        }
+        Text += "\n";
+        Bare += "\n";
+        Quoted += "\n";
+    }
+    for (const TTableOptions& O : {TTableOptions(), Plain(), PlainPercent(),
+                                   With(Plain(), [](TTableOptions& T) { T.Escape = emText; })}) {
+        const TLines Expected = ConvertTable(Text, O);
+        EXPECT_EQ(ConvertCsv(Bare, O, ','), Expected);
+        EXPECT_EQ(ConvertCsv(Quoted, O, ','), Expected);
+    }
+}
+
 // The delimiter that most lines agree on, not the one seen most often.
 TEST(Csv, DelimiterOfTheMostLinesAlike) {
     const struct {
