@@ -1,5 +1,6 @@
 // The filter's command line: the options of the option table, the filter's
-// own (input format, settings file, line ends), help and version. Parsed in
+// own (input format, CSV's delimiter, output file, settings file, line
+// ends), help and version, and the bash completion of them all. Parsed in
 // the process and without side effects, so that a test needs no child.
 #pragma once
 

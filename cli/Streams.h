@@ -1,7 +1,7 @@
-// The filter's input and output: standard output written in large blocks;
-// the input mapped whole for HTML, or for text read twice with flat memory,
-// once to measure the table and once to write it. A failure is a TFailure
-// with the one-line message that the filter prints.
+// The filter's input and output: standard output or an output file written
+// in large blocks; the input mapped whole for HTML, or for text and CSV read
+// twice with flat memory, once to measure the table and once to write it. A
+// failure is a TFailure with the one-line message that the filter prints.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,9 @@
 // quorvel-convert: the window's conversion as a filter. Reads the cells from a
 // file or standard input twice, to measure the table and then to write it,
-// and writes the LaTeX lines to standard output as they are made, so memory
-// stays flat whatever the size of the table. Warnings about the LaTeX go to
-// standard error after it.
+// and writes the LaTeX lines to standard output (or -o's file, which takes
+// its name only at the end) as they are made, so memory stays flat whatever
+// the size of the table. Warnings about the LaTeX go to standard error
+// after it.
 
 #include "CommandLine.h"
 #include "Streams.h"

@@ -122,7 +122,9 @@ char DetectDelimiter(std::string_view Head, bool Complete) {
 }
 
 TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands)
-    : Delimiter(Delimiter), FindCommands(FindCommands), Reader(Delimiter), Commands(FindCommands) {}
+    : Delimiter(Delimiter), FindCommands(FindCommands), Reader(Delimiter), Commands(FindCommands) {
+    Counter.Delimiter = Delimiter;
+}
 
 void TCsvMeasure::Start(bool Complete) {
     Delimiter = DetectDelimiter(Head, Complete);

@@ -53,7 +53,7 @@ inline const TCsvCase CsvCases[] = {
     // Split at the semicolons, each line would hold one field only.
     {"QuotedDelimitersNotCounted", "\"a;b\",c\n\"d;e\",f\n", 0,
      PlainTabular("cc", {"  a;b & c\\\\", "  d;e & f\\\\"})},
-    {"GivenDelimiter", "a,b;c\n", ';', PlainTabular("cc", {"  a,b & c\\\\"})},
+    {"GivenDelimiter", "a,b,c;d\n", ';', PlainTabular("cc", {"  a,b,c & d\\\\"})},
     {"RaggedRows", "a,b,c\n1\n,,,4\n", 0,
      PlainTabular("cccc", {"  a & b & c & \\\\", "  1 &  &  & \\\\", "   &  &  & 4\\\\"})},
     {"EmptyLinesAroundAreNoRows", "\n\r\na,b\n\nc,d\n\n", 0,
