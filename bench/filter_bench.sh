@@ -3,8 +3,10 @@
 # percent mode (the escaping of earlier versions) and with a plain copy of
 # the same bytes, and its peak memory on a small and a large input. Two
 # tables: the plain one, and the hard one whose cells also hold math,
-# braces, commands, carets and prices. Prints the ratios; each timing is the
-# median of several runs.
+# braces, commands, carets and prices; and the plain one as CSV, every
+# eighth row with a quoted field that holds a comma, against csv2latex on
+# its own format. Prints the ratios; each timing is the median of several
+# runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh csv2latex time bc hyperfine
@@ -21,6 +23,13 @@ filter=build/bin/quorvel-convert
 "$gen" 50000 >"$work/small.txt"       # about 2 MB
 "$gen" 5000000 >"$work/large.txt"     # about 210 MB
 
+# CSV as csv2latex reads it with --block d: commas, and double quotes
+# around a field that holds one.
+to_csv() { awk 'BEGIN { FS = "\t"; OFS = "," } NR % 8 == 0 { $2 = "\"" $2 ", " NR "\"" } { $1 = $1; print }' "$1"; }
+to_csv "$work/table.txt" >"$work/table.csv"
+to_csv "$work/small.txt" >"$work/small.csv"
+to_csv "$work/large.txt" >"$work/large.csv"
+
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 median() { awk -F, -v n="$2" 'NR == n + 1 { print $4 }' "$work/$1.csv"; }
 
@@ -33,6 +42,9 @@ for table in table hard; do
         "csv2latex --nohead --separator t --block n $work/$table.txt" \
         "$filter --escape=percent $work/$table.txt" >/dev/null
 done
+hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/csv.csv" \
+    "$filter --from=csv $work/table.csv" \
+    "csv2latex --nohead --separator c --block d $work/table.csv" >/dev/null
 hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/shell.csv" \
     "$filter '$work/table.txt' >/dev/null" \
     "cat '$work/table.txt' | cat >/dev/null" >/dev/null
@@ -42,6 +54,8 @@ m_small=$(peak_kb "$filter" "$work/small.txt")
 m_large=$(peak_kb "$filter" "$work/large.txt")
 # Standard input from a pipe goes through the spool.
 m_pipe=$(peak_kb bash -c 'cat "$1" | exec "$2"' - "$work/large.txt" "$filter")
+m_csv_small=$(peak_kb "$filter" --from=csv "$work/small.csv")
+m_csv_large=$(peak_kb "$filter" --from=csv "$work/large.csv")
 
 for table in table hard; do
     t_filter=$(median $table 1)
@@ -58,6 +72,18 @@ for table in table hard; do
     printf '  ratio markup / percent mode:       %6.2f  (target <= 1.3)\n' \
         "$(bc -l <<<"$t_filter/$t_percent")"
 done
+t_csv=$(median csv 1)
+t_csv_other=$(median csv 2)
+printf 'CSV table: %s bytes, the plain table with commas, a quoted field every 8 rows\n' \
+    "$(stat -c %s "$work/table.csv")"
+printf '  quorvel-convert --from=csv %8.1f ms\n' "$(bc -l <<<"$t_csv*1000")"
+printf '  csv2latex --block d        %8.1f ms\n' "$(bc -l <<<"$t_csv_other*1000")"
+printf '  ratio csv2latex / quorvel-convert: %6.2f  (target >= 10)\n' \
+    "$(bc -l <<<"$t_csv_other/$t_csv")"
+printf '  peak RSS %d KiB on %s bytes, %d KiB on %s bytes\n' "$m_csv_small" \
+    "$(stat -c %s "$work/small.csv")" "$m_csv_large" "$(stat -c %s "$work/large.csv")"
+printf '  ratio peak RSS 200 MB / 2 MB:      %6.2f  (target <= 1.5)\n' \
+    "$(bc -l <<<"$m_csv_large/$m_csv_small")"
 printf 'cat | cat       %8.1f ms (filter under the same shell: %.1f ms)\n' \
     "$(bc -l <<<"$t_cat*1000")" "$(bc -l <<<"$t_filter_shell*1000")"
 printf 'peak RSS        %8d KiB on %s bytes, %d KiB on %s bytes\n' \

@@ -12,13 +12,55 @@ using Settings::TOption;
 enum TOwnCode {
     ocRules = 256,
     ocFrom,
+    ocDelimiter,
     ocSettings,
     ocWindowSettings,
     ocCrLf,
     ocVersion,
     ocHelp = 'h',
+    ocOutput = 'o',
 };
 constexpr int TableCode = 1024;
+
+// The filter's own options beside the option table's rows: their flag,
+// their syntax and text in --help, and for completion what value they
+// take: words, a FILE, or (nullptr) anything.
+struct TOwnOption {
+    const char* Flag;
+    int Code;
+    int Argument; // getopt_long's
+    const char* Syntax;
+    const char* Help;
+    const char* Values = nullptr;
+    bool BeforeTable = false; // in --help
+};
+
+const TOwnOption OwnOptions[] = {
+    {"from", ocFrom, required_argument, "--from=text|html|csv",
+     "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8), as the "
+     "clipboard's HTML holds it, with its merged cells, bold, italic, underline and line breaks; "
+     "csv: comma-separated values, whose quoted fields may hold the delimiter, doubled quotes "
+     "and line breaks",
+     "text html csv", true},
+    {"delimiter", ocDelimiter, required_argument, "--delimiter=C",
+     "CSV's delimiter, one character or tab; implies --from=csv (default: of , ; TAB | the one "
+     "that splits the first lines alike)",
+     ", ; tab |", true},
+    {"output", ocOutput, required_argument, "-o, --output=FILE",
+     "write to FILE, which is replaced only once the whole conversion has succeeded (default "
+     "standard output)",
+     "FILE", true},
+    {"settings", ocSettings, required_argument, "--settings=FILE",
+     "take the options that the window keeps from FILE, its settings file; options on the "
+     "command line win",
+     "FILE"},
+    {"window-settings", ocWindowSettings, no_argument, "--window-settings",
+     "the same from the window's own settings, as it reads them: "
+     "~/.config/quorvel/Quorvel.ini where that exists, else the file beside the programs"},
+    {"crlf", ocCrLf, no_argument, "--crlf", "end every output line with CR LF (default LF)"},
+    {"help", ocHelp, no_argument, "-h, --help", "display this help and exit"},
+    {"version", ocVersion, no_argument, "    --version", "output version information and exit"},
+};
 
 constexpr std::size_t HelpIndent = 33;
 constexpr std::size_t HelpWidth = 79;
@@ -45,15 +87,9 @@ std::string ValueNames(const TOption& O, const char* Separator) {
 }
 
 std::vector<option> LongOptions() {
-    std::vector<option> Long = {
-        {"from", required_argument, nullptr, ocFrom},
-        {Settings::RulesFlag, required_argument, nullptr, ocRules},
-        {"settings", required_argument, nullptr, ocSettings},
-        {"window-settings", no_argument, nullptr, ocWindowSettings},
-        {"crlf", no_argument, nullptr, ocCrLf},
-        {"help", no_argument, nullptr, ocHelp},
-        {"version", no_argument, nullptr, ocVersion},
-    };
+    std::vector<option> Long = {{Settings::RulesFlag, required_argument, nullptr, ocRules}};
+    for (const TOwnOption& O : OwnOptions)
+        Long.push_back({O.Flag, O.Argument, nullptr, O.Code});
     for (std::size_t I = 0; I < std::size(Settings::Options); ++I) {
         const TOption& O = Settings::Options[I];
         if (!IsRule(O))
@@ -140,6 +176,30 @@ void AddHelp(std::string& Out, const std::string& Syntax, std::string_view Text)
     Out += Row + "\n";
 }
 
+// What getopt_long refused in Given, a long option, as GNU tools word it.
+std::string LongOptionError(const std::string& Given, const std::vector<option>& Long) {
+    const std::size_t Equals = Given.find('=');
+    const std::string Name = Given.substr(2, Equals == std::string::npos ? Equals : Equals - 2);
+    std::vector<const option*> Matches;
+    for (const option& O : Long)
+        if (O.name && std::string_view(O.name).substr(0, Name.size()) == Name) {
+            if (Name == O.name) {
+                Matches.assign(1, &O);
+                break;
+            }
+            Matches.push_back(&O);
+        }
+    if (Matches.empty())
+        return "unrecognized option '" + Given.substr(0, Equals) + "'";
+    if (Matches.size() > 1) {
+        std::string Error = "option '" + Given.substr(0, Equals) + "' is ambiguous; possibilities:";
+        for (const option* O : Matches)
+            Error += std::string(" '--") + O->name + "'";
+        return Error;
+    }
+    return std::string("option '--") + Matches[0]->name + "' doesn't allow an argument";
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(int argc, char* const* argv) {
@@ -153,7 +213,8 @@ TCommandLine ParseCommandLine(int argc, char* const* argv) {
     optind = 0; // starts getopt afresh, also when called more than once
     opterr = 0;
     int Code;
-    while ((Code = getopt_long(argc, argv, ":h", Long.data(), nullptr)) != -1) {
+    bool FromGiven = false;
+    while ((Code = getopt_long(argc, argv, ":ho:", Long.data(), nullptr)) != -1) {
         const std::string Given = argv[optind - 1];
         if (Code >= TableCode) {
             if (!ParseTableOption(Settings::Options[Code - TableCode], optarg, Line))
@@ -161,11 +222,29 @@ TCommandLine ParseCommandLine(int argc, char* const* argv) {
             continue;
         }
         switch (Code) {
-        case ocFrom:
-            if (std::string_view(optarg) != "text" && std::string_view(optarg) != "html")
+        case ocFrom: {
+            const std::string_view Name = optarg;
+            if (Name != "text" && Name != "html" && Name != "csv")
                 return Usage(std::string("invalid value '") + optarg +
-                             "' for --from (expected text or html)");
-            Line.From = std::string_view(optarg) == "html" ? ifHtml : ifText;
+                             "' for --from (expected text, html or csv)");
+            Line.From = Name == "html" ? ifHtml : Name == "csv" ? ifCsv : ifText;
+            FromGiven = true;
+            break;
+        }
+        case ocDelimiter: {
+            const std::string_view Value = optarg;
+            if (Value == "tab")
+                Line.Delimiter = '\t';
+            else if (Value.size() == 1 && Value != "\"" && Value != "\n" && Value != "\r")
+                Line.Delimiter = Value[0];
+            else
+                return Usage(std::string("invalid value '") + optarg +
+                             "' for --delimiter (expected one character, not a quote or a line "
+                             "break, or tab)");
+            break;
+        }
+        case ocOutput:
+            Line.OutputFile = optarg;
             break;
         case ocRules: {
             std::vector<const TOption*> On;
@@ -191,14 +270,20 @@ TCommandLine ParseCommandLine(int argc, char* const* argv) {
             Line.Action = TCommandLine::caVersion;
             return Line;
         case ':':
-            return Usage("option '" + Given + "' needs a value");
+            if (Given.rfind("--", 0) == 0)
+                return Usage("option '" + Given + "' requires an argument");
+            return Usage(std::string("option requires an argument -- '") +
+                         static_cast<char>(optopt) + "'");
         default:
-            if (Given.rfind("--", 0) == 0 && Given.find('=') != std::string::npos && optopt != 0)
-                return Usage("option '" + Given.substr(0, Given.find('=')) + "' takes no value");
-            if (optopt != 0 && optopt < 256)
-                return Usage(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-            return Usage("unknown option '" + Given + "'");
+            if (Given.rfind("--", 0) == 0)
+                return Usage(LongOptionError(Given, Long));
+            return Usage(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
+    }
+    if (Line.Delimiter != 0) {
+        if (FromGiven && Line.From != ifCsv)
+            return Usage("--delimiter is for --from=csv only");
+        Line.From = ifCsv;
     }
     if (Line.SettingsFile && Line.WindowSettings)
         return Usage("--settings and --window-settings exclude each other");
@@ -232,8 +317,8 @@ std::string HelpText() {
     const TTableOptions Defaults;
     std::string Help =
         "Usage: quorvel-convert [OPTION]... [FILE]\n"
-        "Convert spreadsheet cells (TAB between cells, a line break after each row)\n"
-        "into the lines of a LaTeX tabular.\n"
+        "Convert spreadsheet cells (TAB between cells, a line break after each row;\n"
+        "or CSV, or a table in HTML) into the lines of a LaTeX tabular.\n"
         "\n"
         "With no FILE, or when FILE is -, read standard input, which is kept in an\n"
         "unnamed file in $TMPDIR (or /tmp) while the table is measured. Text in UTF-16\n"
@@ -241,10 +326,9 @@ std::string HelpText() {
         "holds it) is read as its UTF-8. Characters that pdflatex cannot typeset, and\n"
         "a table longer than a page with --long=no, are reported on standard error.\n"
         "\n";
-    AddHelp(Help, "--from=text|html",
-            "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8), as "
-            "the clipboard's HTML holds it, with its merged cells, bold, italic, underline and "
-            "line breaks");
+    for (const TOwnOption& O : OwnOptions)
+        if (O.BeforeTable)
+            AddHelp(Help, O.Syntax, O.Help);
     bool RulesDone = false;
     for (const TOption& O : Settings::Options) {
         switch (O.Kind) {
@@ -273,17 +357,90 @@ std::string HelpText() {
             break;
         }
     }
-    AddHelp(Help, "--settings=FILE",
-            "take the options that the window keeps from FILE, its settings file; options on the "
-            "command line win");
-    AddHelp(Help, "--window-settings",
-            "the same from the window's own settings, as it reads them: "
-            "~/.config/quorvel/Quorvel.ini where that exists, else the file beside the programs");
-    AddHelp(Help, "--crlf", "end every output line with CR LF (default LF)");
-    AddHelp(Help, "-h, --help", "display this help and exit");
-    AddHelp(Help, "    --version", "output version information and exit");
+    for (const TOwnOption& O : OwnOptions)
+        if (!O.BeforeTable)
+            AddHelp(Help, O.Syntax, O.Help);
     Help += "\n"
-            "Exit status: 0 on success, 1 when a file cannot be read or kept, the HTML\n"
-            "holds no single table or the output cannot be written, 2 for a bad option.\n";
+            "Exit status: 0 on success, 1 when a file cannot be read or kept, the input\n"
+            "holds no cell, the HTML no single table, a CSV quote never closes or the\n"
+            "output cannot be written, 2 for a bad option. When the reader of standard\n"
+            "output goes away, the filter ends quietly, killed by SIGPIPE as cat is.\n";
     return Help;
+}
+
+std::string BashCompletion() {
+    // Each option as --flag, --flag= where it takes a value; the values of
+    // each as a case arm.
+    std::string Flags, Arms;
+    const auto Arm = [&Arms](const std::string& Flag, const std::string& Reply) {
+        Arms += "    --" + Flag + "=*) " + Reply + " ;;\n";
+    };
+    const auto Words = [](const std::string& List) {
+        return "_quorvel_convert_reply \"$value\" '" + List + "'";
+    };
+    const std::string Files = "_quorvel_convert_files \"$value\"";
+    for (const TOwnOption& O : OwnOptions) {
+        Flags += std::string(" --") + O.Flag + (O.Argument == required_argument ? "=" : "");
+        if (O.Values)
+            Arm(O.Flag, std::string_view(O.Values) == "FILE" ? Files : Words(O.Values));
+    }
+    Flags += std::string(" --") + Settings::RulesFlag + "=";
+    Arm(Settings::RulesFlag, "_quorvel_convert_reply \"$value\" '" + RuleNames(" ") + "' ,");
+    for (const TOption& O : Settings::Options) {
+        if (IsRule(O))
+            continue;
+        Flags += std::string(" --") + O.Flag + (O.Kind == Settings::okSwitch ? "" : "=");
+        if (O.Kind == Settings::okChoice)
+            Arm(O.Flag, Words(ValueNames(O, " ")));
+    }
+    return "# bash completion for quorvel-convert, made from its options when it was built.\n"
+           "\n"
+           "# Offers the words of $2 that begin as $1 does; after the last $3 in $1\n"
+           "# where a list is typed.\n"
+           "_quorvel_convert_reply() {\n"
+           "    local done='' word=$1 w\n"
+           "    if [[ -n ${3-} && $word == *\"$3\"* ]]; then\n"
+           "        done=${word%\"$3\"*}$3\n"
+           "        word=${word##*\"$3\"}\n"
+           "    fi\n"
+           "    COMPREPLY=()\n"
+           "    for w in $2; do\n"
+           "        [[ $w == \"$word\"* ]] && COMPREPLY+=(\"$done$w\")\n"
+           "    done\n"
+           "}\n"
+           "\n"
+           "_quorvel_convert_files() {\n"
+           "    local IFS=$'\\n'\n"
+           "    COMPREPLY=($(compgen -f -- \"$1\"))\n"
+           "    compopt -o filenames 2>/dev/null || true\n"
+           "}\n"
+           "\n"
+           "_quorvel_convert() {\n"
+           "    # The word as typed, '=' and all, whatever COMP_WORDBREAKS splits.\n"
+           "    local line=${COMP_LINE:0:COMP_POINT}\n"
+           "    local cur=${line##*[[:space:]]} prev=${COMP_WORDS[COMP_CWORD-1]-} value\n"
+           "    if [[ $prev == -o && $cur != -* ]]; then\n"
+           "        _quorvel_convert_files \"$cur\"\n"
+           "        return\n"
+           "    fi\n"
+           "    value=${cur#*=}\n"
+           "    case $cur in\n" +
+           Arms +
+           "    --*=*) COMPREPLY=() ;;\n"
+           "    -*)\n"
+           "        _quorvel_convert_reply \"$cur\" '-h -o" +
+           Flags +
+           "'\n"
+           "        if [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]]; then compopt -o "
+           "nospace "
+           "2>/dev/null || true; fi\n"
+           "        return ;;\n"
+           "    *) _quorvel_convert_files \"$cur\"; return ;;\n"
+           "    esac\n"
+           "    # Bash replaces only what follows the last break character.\n"
+           "    if [[ $COMP_WORDBREAKS != *=* ]]; then\n"
+           "        COMPREPLY=(\"${COMPREPLY[@]/#/${cur%%=*}=}\")\n"
+           "    fi\n"
+           "}\n"
+           "complete -F _quorvel_convert quorvel-convert\n";
 }

@@ -1,5 +1,6 @@
 // The filter's command line: the options of the option table, the filter's
-// own (input format, settings file, line ends), help and version. Parsed in
+// own (input format, CSV's delimiter, output file, settings file, line
+// ends), help and version, and the bash completion of them all. Parsed in
 // the process and without side effects, so that a test needs no child.
 #pragma once
 
@@ -14,7 +15,7 @@ inline constexpr const char* ProgramName = "quorvel-convert";
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
 
-enum TInputFormat { ifText, ifHtml };
+enum TInputFormat { ifText, ifHtml, ifCsv };
 
 // One option of the table as given: its int value, or its text.
 struct TGivenOption {
@@ -34,7 +35,9 @@ struct TCommandLine {
     bool WindowSettings = false;
     bool CrLf = false;
     TInputFormat From = ifText;
+    char Delimiter = 0; // CSV's; 0: detected
     std::string InputFile = "-";
+    std::string OutputFile = "-";
 };
 
 TCommandLine ParseCommandLine(int argc, char* const* argv);
@@ -44,3 +47,7 @@ TCommandLine ParseCommandLine(int argc, char* const* argv);
 void ApplyCommandLine(const TCommandLine& Line, TTableOptions& Options);
 
 std::string HelpText();
+
+// A bash completion script for the filter, offering every option that
+// --help names and the values of each.
+std::string BashCompletion();

@@ -1,5 +1,6 @@
 #include "Streams.h"
 
+#include "conversion/TabularGenerator.h"
 #include "conversion/TextDecoding.h"
 
 #include <algorithm>
@@ -23,9 +24,9 @@ std::string SystemError(int Error = errno) {
 // and measured on the way.
 class TSpool {
 public:
-    TSpool(std::string What, TTextEncoding Encoding, bool FindCommands)
-        : What(std::move(What)), Decoding(Encoding != teUtf8), Decoder(Encoding),
-          Measure(FindCommands) {}
+    TSpool(std::string What, TTextEncoding Encoding, const TBlockSink& Measure)
+        : What(std::move(What)), Decoding(Encoding != teUtf8), Decoder(Encoding), Measure(Measure) {
+    }
     ~TSpool() {
         if (Fd >= 0)
             ::close(Fd);
@@ -42,15 +43,14 @@ public:
         Put(Decoded);
     }
 
-    // Ends the text: its size, and the spool to read it again from (-1
-    // for an empty text), which the caller then owns.
-    int Finish(TTextSize& Size, off_t& Length) {
+    // Ends the text: the spool to read it again from (-1 for an empty
+    // text), which the caller then owns, and its length.
+    int Finish(off_t& Length) {
         if (Decoding) {
             Decoded.clear();
             Decoder.Finish(Decoded);
             Put(Decoded);
         }
-        Size = Measure.Size();
         Length = static_cast<off_t>(Written);
         return std::exchange(Fd, -1);
     }
@@ -61,7 +61,7 @@ private:
             return;
         if (Fd < 0)
             Open();
-        Measure.Feed(Text);
+        Measure(Text);
         while (!Text.empty()) {
             const ssize_t N = ::write(Fd, Text.data(), Text.size());
             if (N < 0 && errno == EINTR)
@@ -92,15 +92,15 @@ private:
     bool Decoding;
     TUtf16Decoder Decoder;
     std::string Decoded;
-    TTextMeasure Measure;
+    const TBlockSink& Measure;
     int Fd = -1;
     std::size_t Written = 0;
 };
 
 } // namespace
 
-TOutput::TOutput(int Fd, std::string_view LineEnd)
-    : Fd(Fd), LineEnd(LineEnd), Buffer(new char[BlockSize]) {}
+TOutput::TOutput(int Fd, std::string_view LineEnd, std::string What)
+    : Fd(Fd), LineEnd(LineEnd), What(std::move(What)), Buffer(new char[BlockSize]) {}
 
 void TOutput::Add(std::string_view Line) {
     if (Used + Line.size() + LineEnd.size() > BlockSize) {
@@ -127,12 +127,69 @@ void TOutput::WriteOut(const char* Data, std::size_t Size) const {
         const ssize_t N = ::write(Fd, Data, Size);
         if (N < 0 && errno == EINTR)
             continue;
+        if (N < 0 && errno == EPIPE)
+            throw TBrokenPipe();
         if (N <= 0)
-            throw TFailure(std::string("write error on standard output: ") +
-                           std::strerror(N < 0 ? errno : EIO));
+            throw TFailure("write error on " + What + ": " + std::strerror(N < 0 ? errno : EIO));
         Data += N;
         Size -= static_cast<std::size_t>(N);
     }
+}
+
+TOutputFile::TOutputFile(std::string Name) : Path(std::move(Name)), DisplayName("'" + Path + "'") {
+    const std::size_t Slash = Path.rfind('/');
+    const std::string Dir = Slash == std::string::npos ? "."
+                            : Slash == 0               ? "/"
+                                                       : Path.substr(0, Slash);
+    Fd = ::open(Dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // File systems and kernels without unnamed files refuse them so.
+    if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        Temporary = Dir + "/.quorvel-convert-XXXXXX";
+        Fd = ::mkostemp(Temporary.data(), O_CLOEXEC);
+        if (Fd < 0)
+            Temporary.clear();
+    }
+    if (Fd < 0)
+        throw TFailure("cannot create " + DisplayName + ": " + SystemError());
+    // A file that is replaced keeps its permissions.
+    struct stat Old;
+    if (::stat(Path.c_str(), &Old) == 0 && S_ISREG(Old.st_mode))
+        ::fchmod(Fd, Old.st_mode & 07777);
+    else if (!Temporary.empty()) {
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        ::fchmod(Fd, 0666 & ~Mask);
+    }
+}
+
+TOutputFile::~TOutputFile() {
+    if (Fd >= 0)
+        ::close(Fd);
+    if (!Temporary.empty())
+        ::unlink(Temporary.c_str());
+}
+
+void TOutputFile::Keep() {
+    if (Temporary.empty()) {
+        // The unnamed file gets a name of its own first, then FILE's in
+        // one step, so that FILE is never missing or half written.
+        const std::string Self = "/proc/self/fd/" + std::to_string(Fd);
+        const std::size_t Slash = Path.rfind('/');
+        const std::string Prefix = Slash == std::string::npos ? "" : Path.substr(0, Slash + 1);
+        for (unsigned Try = 0; Temporary.empty(); ++Try) {
+            std::string Name = Prefix + ".quorvel-convert-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(Try);
+            if (::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                Temporary = std::move(Name);
+            else if (errno != EEXIST || Try > 100)
+                throw TFailure("cannot keep " + DisplayName + ": " + SystemError());
+        }
+    }
+    if (::close(std::exchange(Fd, -1)) != 0)
+        throw TFailure("write error on " + DisplayName + ": " + SystemError());
+    if (::rename(Temporary.c_str(), Path.c_str()) != 0)
+        throw TFailure("cannot replace " + DisplayName + ": " + SystemError());
+    Temporary.clear();
 }
 
 TMapping::TMapping(int Fd, std::size_t Size) {
@@ -231,7 +288,7 @@ void EachBlock(int Fd, off_t From, off_t To, const std::string& What, F&& Take) 
 
 } // namespace
 
-TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
+TTextInput::TTextInput(TInput& Input, const TBlockSink& Measure) : What(Input.Name()) {
     const int InputFd = Input.Descriptor();
     struct stat Info;
     const off_t At = ::lseek(InputFd, 0, SEEK_CUR); // standard input may be a file partly read
@@ -243,18 +300,15 @@ TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
         const TTextForm Form = DetectTextForm(Head);
         const off_t From = At + static_cast<off_t>(Form.MarkSize);
         if (Form.Encoding == teUtf8) {
-            TTextMeasure Measure(FindCommands);
-            EachBlock(InputFd, From, Info.st_size, What,
-                      [&Measure](std::string_view Block) { Measure.Feed(Block); });
-            Measured = Measure.Size();
+            EachBlock(InputFd, From, Info.st_size, What, Measure);
             Fd = InputFd;
             Begin = From;
             End = Info.st_size;
         } else {
-            TSpool Spool(What, Form.Encoding, FindCommands);
+            TSpool Spool(What, Form.Encoding, Measure);
             EachBlock(InputFd, From, Info.st_size, What,
                       [&Spool](std::string_view Block) { Spool.Add(Block); });
-            Fd = Spool.Finish(Measured, End);
+            Fd = Spool.Finish(End);
             OwnsFd = true;
         }
         return;
@@ -270,12 +324,12 @@ TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
         Ended = Block.empty();
     }
     const TTextForm Form = DetectTextForm(Head);
-    TSpool Spool(What, Form.Encoding, FindCommands);
+    TSpool Spool(What, Form.Encoding, Measure);
     Spool.Add(std::string_view(Head).substr(Form.MarkSize));
     if (!Ended)
         for (std::string_view Block = Input.Read(); !Block.empty(); Block = Input.Read())
             Spool.Add(Block);
-    Fd = Spool.Finish(Measured, End);
+    Fd = Spool.Finish(End);
     OwnsFd = true;
     What = "the spool of " + What;
 }
@@ -285,7 +339,7 @@ TTextInput::~TTextInput() {
         ::close(Fd);
 }
 
-void TTextInput::Replay(const std::function<void(std::string_view Block)>& Feed) {
+void TTextInput::Replay(const TBlockSink& Feed) {
     if (Fd < 0)
         return;
     // A block, and the row that the last one cut, kept at the buffer's start.
@@ -311,7 +365,9 @@ void TTextInput::Replay(const std::function<void(std::string_view Block)>& Feed)
         if (Cut == Kept) {
             Kept = Held; // no break yet: the row goes on
             if (Kept > MaxRowBytes + TextBlockSize)
-                throw TFailure(What + " has changed since it was measured");
+                throw TFailure("a line of " + What + " is longer than " +
+                               std::to_string(MaxRowBytes >> 20) +
+                               " MiB, the longest a row may be");
             continue;
         }
         Feed(std::string_view(Buffer.data(), Cut));

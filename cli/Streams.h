@@ -1,10 +1,8 @@
-// The filter's input and output: standard output written in large blocks;
-// the input mapped whole for HTML, or for text read twice with flat memory,
-// once to measure the table and once to write it. A failure is a TFailure
-// with the one-line message that the filter prints.
+// The filter's input and output: standard output or an output file written
+// in large blocks; the input mapped whole for HTML, or for text and CSV read
+// twice with flat memory, once to measure the table and once to write it. A
+// failure is a TFailure with the one-line message that the filter prints.
 #pragma once
-
-#include "conversion/TabularGenerator.h"
 
 #include <cstddef>
 #include <functional>
@@ -24,11 +22,16 @@ inline constexpr std::size_t BlockSize = 128 * 1024;
 // blocks end at the last row break in each.
 inline constexpr std::size_t TextBlockSize = 128 * 1024;
 
+// Standard output was a pipe whose reader has gone: the filter ends as a
+// filter killed by the pipe's signal, quietly.
+class TBrokenPipe : public std::exception {};
+
 // Collects output lines, each followed by LineEnd, and writes them to a
-// file descriptor in large blocks.
+// file descriptor in large blocks. What, for messages: "standard output"
+// or a file's name in quotes.
 class TOutput {
 public:
-    TOutput(int Fd, std::string_view LineEnd);
+    TOutput(int Fd, std::string_view LineEnd, std::string What = "standard output");
     void Add(std::string_view Line);
     void Flush();
 
@@ -37,8 +40,30 @@ private:
 
     int Fd;
     std::string_view LineEnd;
+    std::string What;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
+};
+
+// An output file that appears whole or not at all: written as an unnamed
+// file in FILE's folder, which Keep gives FILE's name, in place of what
+// was there, once the whole conversion has succeeded. Without Keep, as
+// after any failure, FILE stays as it was.
+class TOutputFile {
+public:
+    explicit TOutputFile(std::string Name);
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    int Descriptor() const { return Fd; }
+    const std::string& Name() const { return DisplayName; }
+    void Keep();
+
+private:
+    std::string Path, DisplayName;
+    std::string Temporary; // a named one, where the folder takes no unnamed file
+    int Fd = -1;
 };
 
 // A file mapped for reading.
@@ -83,6 +108,8 @@ private:
     TMapping Mapped;
 };
 
+using TBlockSink = std::function<void(std::string_view Block)>;
+
 // The input's text for the two readings, in UTF-8 without a byte order
 // mark. A regular file in UTF-8 is read twice. Anything else (a pipe, a
 // terminal) and text in UTF-16 is spooled, decoded to UTF-8 on the way,
@@ -92,21 +119,19 @@ private:
 // mapping here, since a mapping pays a fault for every page it touches.
 class TTextInput {
 public:
-    // The first reading; FindCommands as for TTextMeasure.
-    TTextInput(TInput& Input, bool FindCommands);
+    // The first reading, in blocks split anywhere, into Measure.
+    TTextInput(TInput& Input, const TBlockSink& Measure);
     ~TTextInput();
     TTextInput(const TTextInput&) = delete;
     TTextInput& operator=(const TTextInput&) = delete;
 
-    TTextSize Size() const { return Measured; }
     // The second reading: the text in blocks that end at a row's break or
     // at the text's end. Once.
-    void Replay(const std::function<void(std::string_view Block)>& Feed);
+    void Replay(const TBlockSink& Feed);
 
 private:
     int Fd = -1;
     bool OwnsFd = false; // the spool's
     off_t Begin = 0, End = 0;
     std::string What;
-    TTextSize Measured;
 };

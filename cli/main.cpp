@@ -1,11 +1,13 @@
 // quorvel-convert: the window's conversion as a filter. Reads the cells from a
 // file or standard input twice, to measure the table and then to write it,
-// and writes the LaTeX lines to standard output as they are made, so memory
-// stays flat whatever the size of the table. Warnings about the LaTeX go to
-// standard error after it.
+// and writes the LaTeX lines to standard output (or -o's file, which takes
+// its name only at the end) as they are made, so memory stays flat whatever
+// the size of the table. Warnings about the LaTeX go to standard error
+// after it.
 
 #include "CommandLine.h"
 #include "Streams.h"
+#include "conversion/Csv.h"
 #include "conversion/Grid.h"
 #include "conversion/TabularFrame.h"
 #include "conversion/TabularGenerator.h"
@@ -17,8 +19,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -70,9 +74,25 @@ TTableOptions OptionsOf(const TCommandLine& Line) {
     return Options;
 }
 
+// Ends the process as the pipe's signal ends a filter that leaves it at
+// its default, as cat does in a shell's pipeline: quietly, status 128 + 13.
+[[noreturn]] void EndByBrokenPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t Pipe;
+    sigemptyset(&Pipe);
+    sigaddset(&Pipe, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &Pipe, nullptr);
+    std::raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE);
+}
+
 int PrintAndExit(const std::string& Text) {
     std::fputs(Text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : ExitFailure;
+    if (std::fflush(stdout) == 0)
+        return 0;
+    if (errno == EPIPE)
+        EndByBrokenPipe();
+    return ExitFailure;
 }
 
 // What the LaTeX holds that pdflatex will not typeset, the control
@@ -108,11 +128,28 @@ void Warn(const TConversionReport& Report, const TTableOptions& Options) {
                      ProgramName, Report.Rows);
 }
 
+const char* const NoCells = "no cells in the input";
+
+// Measured on the first reading, written on the second.
+template <typename TWriter, typename TSize>
+TConversionReport WriteTwice(TTextInput& Text, const TTableOptions& Options, const TSize& Size,
+                             const TLineSink& Sink) {
+    TWriter Writer(Options, Size, Sink);
+    Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });
+    Writer.Finish();
+    return Writer.Report();
+}
+
 void Convert(const TCommandLine& Line) {
     const TTableOptions Options = OptionsOf(Line);
     TInput Input(Line.InputFile);
-    TOutput Output(STDOUT_FILENO, Line.CrLf ? "\r\n" : "\n");
+    std::optional<TOutputFile> File;
+    if (Line.OutputFile != "-")
+        File.emplace(Line.OutputFile);
+    TOutput Output(File ? File->Descriptor() : STDOUT_FILENO, Line.CrLf ? "\r\n" : "\n",
+                   File ? File->Name() : "standard output");
     const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
+    const bool FindCommands = Options.Escape == emMarkup;
     TConversionReport Report;
     if (Line.From == ifHtml) {
         // Read whole, since the table's width is known only at its end.
@@ -120,27 +157,41 @@ void Convert(const TCommandLine& Line) {
         std::string Why;
         if (!ReadHtmlTable(Input.Whole(), Grid, Why))
             throw TFailure("no single table in the HTML of " + Input.Name() + ": " + Why);
+        if (Grid.Cells.empty())
+            throw TFailure(NoCells);
         Report = ConvertGrid(Grid, Options, ToOutput);
+    } else if (Line.From == ifCsv) {
+        TCsvMeasure Measure(Line.Delimiter, FindCommands);
+        TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
+        const TCsvSize Size = Measure.Finish();
+        if (Size.Unclosed)
+            throw TFailure("the quote opened in line " + std::to_string(Size.QuoteLine) + " of " +
+                           Input.Name() + " never closes");
+        if (Size.Size.Rows == 0)
+            throw TFailure(NoCells);
+        Report = WriteTwice<TCsvWriter>(Text, Options, Size, ToOutput);
     } else {
-        // Measured on the first reading, written on the second.
-        TTextInput Text(Input, Options.Escape == emMarkup);
-        const TTextSize Size = Text.Size();
+        TTextMeasure Measure(FindCommands);
+        TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
+        const TTextSize Size = Measure.Size();
+        if (Size.Rows == 0)
+            throw TFailure(NoCells);
         if (Size.LongestRow > MaxRowBytes)
             throw TFailure("a row of " + Input.Name() + " is longer than " +
                            std::to_string(MaxRowBytes >> 20) + " MiB, the longest a row may be");
-        TTabularWriter Writer(Options, Size, ToOutput);
-        Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });
-        Writer.Finish();
-        Report = Writer.Report();
+        Report = WriteTwice<TTabularWriter>(Text, Options, Size, ToOutput);
     }
     Output.Flush();
+    if (File)
+        File->Keep();
     Warn(Report, Options);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe must be reported as a failed write, not end us silently.
+    // A closed pipe is seen as a failed write, which then ends us as the
+    // signal would, the same whatever disposition we inherited.
     std::signal(SIGPIPE, SIG_IGN);
 
     const TCommandLine Line = ParseCommandLine(argc, argv);
@@ -158,6 +209,8 @@ int main(int argc, char** argv) {
     }
     try {
         Convert(Line);
+    } catch (const TBrokenPipe&) {
+        EndByBrokenPipe();
     } catch (const TFailure& Failure) {
         std::fprintf(stderr, "%s: %s\n", ProgramName, Failure.what());
         return ExitFailure;

@@ -8,13 +8,6 @@
 
 namespace {
 
-// A multi-line cell and a merged cell need an alignment letter of their
-// own even where the options give none.
-std::string_view LetterOf(const TTableOptions& Options) {
-    const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
-    return Letter.empty() ? "c" : Letter;
-}
-
 std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options) {
     switch (Alignment) {
     case caLeft:
@@ -24,7 +17,7 @@ std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options
     case caRight:
         return "r";
     default:
-        return LetterOf(Options);
+        return OwnLetter(Options);
     }
 }
 
@@ -57,9 +50,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
             AppendRun(*Run, Escaper, Out);
         return;
     }
-    Out.Append("\\begin{tabular}[c]{@{}");
-    Out.Append(Letter);
-    Out.Append("@{}}");
+    OpenCellLines(Letter, Out);
     std::uint32_t Line = 0;
     for (const TRun* Run = First; Run != End; ++Run) {
         for (; Line < Run->Line; ++Line)
@@ -68,7 +59,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
     }
     for (; Line + 1 < Cell.Lines; ++Line)
         Out.Append(RowEnd);
-    Out.Append("\\end{tabular}");
+    CloseCellLines(Out);
 }
 
 // "\multicolumn{n}{spec}{", for a merge or a cell of its own alignment:
@@ -155,7 +146,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
                 End = std::max(End, X + 1);
             }
             if (End - X > 1) {
-                OpenMerge(X, End - X, Width, LetterOf(Options), Options, Line);
+                OpenMerge(X, End - X, Width, OwnLetter(Options), Options, Line);
                 Line.Append("}");
             }
             X = End;

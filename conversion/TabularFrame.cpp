@@ -40,6 +40,21 @@ std::string_view AlignmentLetter(int ColumnAlignment) {
     }
 }
 
+std::string_view OwnLetter(const TTableOptions& Options) {
+    const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
+    return Letter.empty() ? "c" : Letter;
+}
+
+void OpenCellLines(std::string_view Letter, TLineBuffer& Out) {
+    Out.Append("\\begin{tabular}[c]{@{}");
+    Out.Append(Letter);
+    Out.Append("@{}}");
+}
+
+void CloseCellLines(TLineBuffer& Out) {
+    Out.Append("\\end{tabular}");
+}
+
 void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
     const std::string_view Made = Row.View();
     if (Options.Escape == emPercent || Made.size() <= RowIndent.size() ||

@@ -23,6 +23,14 @@ void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& 
 
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);
+// The column's letter for a cell that needs one of its own, a merged cell
+// or one of several lines, even where the options give none.
+std::string_view OwnLetter(const TTableOptions& Options);
+
+// A cell of several lines is a small tabular of its own, without space at
+// its sides, its lines ended by RowEnd: these open and close it.
+void OpenCellLines(std::string_view Letter, TLineBuffer& Out);
+void CloseCellLines(TLineBuffer& Out);
 
 // Packages that the code needs beyond the kernel, named in a comment line
 // before it so that the author knows what the preamble must load.

@@ -93,7 +93,7 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
             Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Span));
             Counts.HasText = Counts.HasText || (Text & Span) != 0;
-            Counts.EndRow(M.Shift + reinterpret_cast<std::uintptr_t>(P) + At);
+            Counts.EndRowAt(M.Shift + reinterpret_cast<std::uintptr_t>(P) + At);
             From = At + 1;
         }
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
@@ -182,7 +182,7 @@ void TTextMeasure::Feed(std::string_view Block) {
             Counts.HasText = true;
             continue;
         }
-        Counts.EndRow(Shift + reinterpret_cast<std::uintptr_t>(P - 1));
+        Counts.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P - 1));
         if (C == '\r') {
             if (P == End)
                 AfterCR = true;
@@ -199,7 +199,7 @@ TTextSize TTextMeasure::Size() const {
             Result.Packages |= Command->Package;
     TRowCounts Last = Counts;
     if (Last.HasText)
-        Last.EndRow(Fed); // a final row with no break after it
+        Last.EndRowAt(Fed); // a final row with no break after it
     Result.Rows = Last.Rows;
     Result.Columns = Last.Columns;
     Result.LongestRow = Last.Longest;
@@ -212,9 +212,9 @@ TTextSize MeasureText(std::string_view Text, bool FindCommands) {
     return Measure.Size();
 }
 
-TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
-    : Options(std::move(Options)), Size(Size), Sink(std::move(Sink)),
-      Escaper(this->Options.Escape, this->Options.Unicode) {
+TRowWriter::TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
+    : Options(std::move(Options)), Size(Size), Escaper(this->Options.Escape, this->Options.Unicode),
+      Sink(std::move(Sink)) {
     Current.Assign(RowIndent);
     for (int Place = 0; Place < 4; ++Place) {
         TLineBuffer End;
@@ -226,47 +226,21 @@ TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink 
     }
 }
 
-TTableShape TTabularWriter::Shape() const {
+TTableShape TRowWriter::Shape() const {
     return {Size.Columns, Size.Rows, Options.Escape == emMarkup ? Size.Packages : 0u};
 }
 
-void TTabularWriter::Feed(std::string_view Block) {
-    const char* P = Block.data();
-    const char* const End = P + Block.size();
-    if (AfterCR && P != End) {
-        AfterCR = false;
-        if (*P == '\n')
-            ++P;
-    }
-    while (P != End) {
-        Escaper.CopyRow(P, End, Current, CurrentTabs);
-        if (P == End)
-            break;
-        const char C = *P++;
-        EndRow();
-        if (C == '\r') {
-            if (P == End)
-                AfterCR = true;
-            else if (*P == '\n')
-                ++P;
-        }
-    }
-}
-
-void TTabularWriter::EndRow() {
-    Escaper.EndRow(Current);
-    const bool Empty = Current.Length() == RowIndent.size();
+void TRowWriter::EndRow(bool Empty, std::size_t Cells) {
     if ((Empty && Written == 0) || Written == Size.Rows) {
         // Empty lines around the rows.
         Current.Assign(RowIndent);
-        CurrentTabs = 0;
         return;
     }
     if (!Opened) {
         Opened = true;
         EmitOpening(Options, Shape(), Sink);
     }
-    for (std::size_t Cell = CurrentTabs + 1; Cell < Size.Columns; ++Cell)
+    for (std::size_t Cell = Cells; Cell < Size.Columns; ++Cell)
         Current.Append(" & ");
     GuardRowStart(Options, Current, Guarded);
     if (HavePending)
@@ -275,12 +249,9 @@ void TTabularWriter::EndRow() {
     HavePending = true;
     ++Written;
     Current.Assign(RowIndent);
-    CurrentTabs = 0;
 }
 
-void TTabularWriter::Finish() {
-    // A final piece with no break after it is a row.
-    EndRow();
+void TRowWriter::Close() {
     if (!Opened) {
         Opened = true;
         EmitOpening(Options, Shape(), Sink);
@@ -290,7 +261,7 @@ void TTabularWriter::Finish() {
     EmitClosing(Options, Shape(), Sink);
 }
 
-void TTabularWriter::EmitPending(bool IsLast) {
+void TRowWriter::EmitPending(bool IsLast) {
     const std::size_t Index = Written - 1;
     const TRowEnd& End = RowEnds[(Index == 0 ? 1 : 0) | (IsLast ? 2 : 0)];
     if (End.Text.size() <= sizeof End.Bytes) {
@@ -306,9 +277,47 @@ void TTabularWriter::EmitPending(bool IsLast) {
         Sink(Pending.View());
 }
 
-TConversionReport TTabularWriter::Report() const {
+TConversionReport TRowWriter::Report() const {
     return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Escaper.Untypeset(),
             Escaper.Dropped()};
+}
+
+TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
+    : TRowWriter(std::move(Options), Size, std::move(Sink)) {}
+
+void TTabularWriter::Feed(std::string_view Block) {
+    const char* P = Block.data();
+    const char* const End = P + Block.size();
+    if (AfterCR && P != End) {
+        AfterCR = false;
+        if (*P == '\n')
+            ++P;
+    }
+    while (P != End) {
+        Escaper.CopyRow(P, End, Current, CurrentTabs);
+        if (P == End)
+            break;
+        const char C = *P++;
+        EndTextRow();
+        if (C == '\r') {
+            if (P == End)
+                AfterCR = true;
+            else if (*P == '\n')
+                ++P;
+        }
+    }
+}
+
+void TTabularWriter::EndTextRow() {
+    Escaper.EndRow(Current);
+    EndRow(Current.Length() == RowIndent.size(), CurrentTabs + 1);
+    CurrentTabs = 0;
+}
+
+void TTabularWriter::Finish() {
+    // A final piece with no break after it is a row.
+    EndTextRow();
+    Close();
 }
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,

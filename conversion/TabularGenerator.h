@@ -38,6 +38,35 @@ struct TTextSize {
 // and short enough that what it becomes fits in memory.
 constexpr std::size_t MaxRowBytes = std::size_t{64} << 20;
 
+// The rows so far, and the one being read: what the measures of text and
+// of CSV count alike.
+struct TRowCounts {
+    std::size_t Rows = 0, Columns = 1;
+    std::size_t Tabs = 0;  // in the row being read: its cells less one
+    bool HasText = false;  // the row being read has a byte
+    std::size_t Empty = 0; // empty rows since the last with text
+    std::size_t Longest = 0;
+    std::uintptr_t RowStart = 0; // where the row being read began, as an offset
+
+    void EndRow() {
+        if (HasText) {
+            Rows += Empty + 1;
+            Empty = 0;
+            Columns = std::max(Columns, Tabs + 1);
+        } else if (Rows != 0) {
+            ++Empty; // a row only if one with text follows
+        }
+        Tabs = 0;
+        HasText = false;
+    }
+    // Break: the offset of the byte that ends the row.
+    void EndRowAt(std::uintptr_t Break) {
+        Longest = std::max<std::size_t>(Longest, Break - RowStart);
+        RowStart = Break + 1;
+        EndRow();
+    }
+};
+
 // Measures text that arrives in blocks split anywhere.
 class TTextMeasure {
 public:
@@ -55,31 +84,6 @@ private:
     static const char* RoundsOf(TTextMeasure& M, const char* P, const char* End);
     static const char* RoundsPlain(TTextMeasure& M, const char* P, const char* End);
     static const char* RoundsWide(TTextMeasure& M, const char* P, const char* End);
-
-    // The rows so far, and the one being read.
-    struct TRowCounts {
-        std::size_t Rows = 0, Columns = 1;
-        std::size_t Tabs = 0;  // in the row being read
-        bool HasText = false;  // the row being read has a byte
-        std::size_t Empty = 0; // empty rows since the last with text
-        std::size_t Longest = 0;
-        std::uintptr_t RowStart = 0; // where the row being read began, as an offset
-
-        // Break: the offset of the byte that ends the row.
-        void EndRow(std::uintptr_t Break) {
-            Longest = std::max<std::size_t>(Longest, Break - RowStart);
-            RowStart = Break + 1;
-            if (HasText) {
-                Rows += Empty + 1;
-                Empty = 0;
-                Columns = std::max(Columns, Tabs + 1);
-            } else if (Rows != 0) {
-                ++Empty; // a row only if one with text follows
-            }
-            Tabs = 0;
-            HasText = false;
-        }
-    };
 
     TRowCounts Counts;
     TTextSize Found; // its packages; the rest comes from Counts
@@ -103,7 +107,49 @@ struct TConversionReport {
     bool RowTooLong = false; // longer than MaxRowBytes: nothing was written
 };
 
-class TTabularWriter {
+// What both writers of rows share: the rows' ends, the header row, and the
+// opening and closing lines around them. A row is built in Current and
+// ended with EndRow; the one before it is held, since the last row's rules
+// are known only at the end.
+class TRowWriter {
+public:
+    // What was written; after the end.
+    TConversionReport Report() const;
+
+protected:
+    TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink);
+    // Ends the row in Current, of Cells cells, and starts the next. Empty:
+    // the row had no byte, and is one only between rows that have.
+    void EndRow(bool Empty, std::size_t Cells);
+    // Emits the last row and the closing lines. Call once.
+    void Close();
+
+    TTableOptions Options;
+    TTextSize Size;
+    TCellEscaper Escaper;
+    TLineBuffer Current;
+
+private:
+    void EmitPending(bool IsLast);
+    struct TTableShape Shape() const;
+
+    TLineSink Sink;
+    TLineBuffer Pending;
+    TLineBuffer Guarded;     // scratch of GuardRowStart
+    std::size_t Written = 0; // rows, those still pending included
+    bool HavePending = false;
+    bool Opened = false;
+    // What follows a row's end: for the first row, an inner one, the last
+    // one and the only one; made once, since they repeat on every row, and
+    // short enough for one fixed-size copy.
+    struct TRowEnd {
+        std::string Text;
+        char Bytes[32]; // Text, where it fits
+    };
+    TRowEnd RowEnds[4];
+};
+
+class TTabularWriter : public TRowWriter {
 public:
     TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink);
 
@@ -113,34 +159,11 @@ public:
     // Ends the input; emits the last row and the closing lines. Call once.
     void Finish();
 
-    // What was written; after Finish.
-    TConversionReport Report() const;
-
 private:
-    void EndRow();
-    void EmitPending(bool IsLast);
-    struct TTableShape Shape() const;
+    void EndTextRow();
 
-    TTableOptions Options;
-    TTextSize Size;
-    TLineSink Sink;
-    TCellEscaper Escaper;
-    TLineBuffer Current;
-    TLineBuffer Pending;
-    TLineBuffer Guarded; // scratch of GuardRowStart
     std::size_t CurrentTabs = 0;
-    std::size_t Written = 0; // rows, those still pending included
-    bool HavePending = false;
-    bool Opened = false;
     bool AfterCR = false;
-    // What follows a row's end: for the first row, an inner one, the last
-    // one and the only one; made once, since they repeat on every row, and
-    // short enough for one fixed-size copy.
-    struct TRowEnd {
-        std::string Text;
-        char Bytes[32]; // Text, where it fits
-    };
-    TRowEnd RowEnds[4];
 };
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,

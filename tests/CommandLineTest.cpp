@@ -107,6 +107,15 @@ TEST(CommandLine, OwnOptionsAndFile) {
     EXPECT_TRUE(Got.LeftRule);
     EXPECT_EQ(Got.ColumnAlignment, aiLeft);
 
+    Line = Parse({"--delimiter=tab", "-o", "t.tex"});
+    EXPECT_EQ(Line.From, ifCsv);
+    EXPECT_EQ(Line.Delimiter, '\t');
+    EXPECT_EQ(Line.OutputFile, "t.tex");
+    Line = Parse({"--from=csv", "--output=-"});
+    EXPECT_EQ(Line.From, ifCsv);
+    EXPECT_EQ(Line.Delimiter, 0);
+    EXPECT_EQ(Line.OutputFile, "-");
+
     EXPECT_EQ(Parse({"--help"}).Action, TCommandLine::caHelp);
     EXPECT_EQ(Parse({"-h", "--bogus"}).Action, TCommandLine::caHelp);
     EXPECT_EQ(Parse({"--version"}).Action, TCommandLine::caVersion);
@@ -126,11 +135,21 @@ const TRefusal Refusals[] = {
     {"ChoicesAreCaseSensitive", {"--escape=Markup"}, "invalid value 'Markup' for --escape"},
     {"UnknownRule", {"--rules=left,diagonal"}, "unknown rule 'diagonal' in --rules"},
     {"EmptyRuleName", {"--rules=,left"}, "unknown rule '' in --rules"},
-    {"BadFrom", {"--from=csv"}, "invalid value 'csv' for --from"},
-    {"UnknownLong", {"--colour"}, "unknown option '--colour'"},
-    {"UnknownShort", {"-x"}, "unknown option '-x'"},
-    {"ValueForASwitch", {"--help=x"}, "option '--help' takes no value"},
-    {"MissingValue", {"--caption"}, "option '--caption' needs a value"},
+    {"BadFrom", {"--from=xml"}, "invalid value 'xml' for --from (expected text, html or csv)"},
+    // As GNU tools word them.
+    {"UnknownLong", {"--colour"}, "unrecognized option '--colour'"},
+    {"UnknownLongWithValue", {"--colour=red"}, "unrecognized option '--colour'"},
+    {"UnknownShort", {"-x"}, "invalid option -- 'x'"},
+    {"ValueForASwitch", {"--help=x"}, "option '--help' doesn't allow an argument"},
+    {"ValueForAnAbbreviatedSwitch", {"--cr=x"}, "option '--crlf' doesn't allow an argument"},
+    {"Ambiguous",
+     {"--caption-"},
+     "option '--caption-' is ambiguous; possibilities: '--caption-above' '--caption-from-html'"},
+    {"MissingValue", {"--caption"}, "option '--caption' requires an argument"},
+    {"MissingShortValue", {"-o"}, "option requires an argument -- 'o'"},
+    {"LongDelimiter", {"--delimiter=;;"}, "invalid value ';;' for --delimiter"},
+    {"QuoteAsDelimiter", {"--delimiter=\""}, "invalid value '\"' for --delimiter"},
+    {"DelimiterForHtml", {"--from=html", "--delimiter=;"}, "--delimiter is for --from=csv only"},
     {"TwoFiles", {"a", "b"}, "more than one input file ('b')"},
     {"TwoSettings", {"--settings=a", "--window-settings"}, "exclude each other"},
 };

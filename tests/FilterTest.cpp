@@ -1,7 +1,9 @@
 // The filter as a process: the same tables as through the library, its
 // options, and its exit codes and messages for bad input and failed writes.
 #include "ConversionCases.h"
+#include "CsvCases.h"
 #include "ProcessRunner.h"
+#include "conversion/Csv.h"
 #include "conversion/TabularFrame.h"
 #include "conversion/TabularGenerator.h"
 #include "conversion/TextDecoding.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -31,13 +34,22 @@ std::vector<TCase> FilterCases() {
 
 class FilterCase : public testing::TestWithParam<TCase> {};
 
+const std::string NoCells = "quorvel-convert: no cells in the input\n";
+
 TEST_P(FilterCase, GivesExactBytes) {
     const TCase& C = GetParam();
     const TRunResult R = RunProgram(Filter, *C.FilterArgs, C.Text);
+    const TConversionReport Report = ConvertTable(C.Text, C.Options, [](std::string_view) {});
+    if (Report.Rows == 0) {
+        // The library's empty tabular; the filter says that a pipeline broke.
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Err, NoCells);
+        EXPECT_EQ(R.Out, "");
+        return;
+    }
     EXPECT_EQ(R.ExitCode, 0) << R.Err;
     EXPECT_EQ(R.Out, Joined(C.Expected));
     // Standard error only where the library's report has something to say.
-    const TConversionReport Report = ConvertTable(C.Text, C.Options, [](std::string_view) {});
     const bool Warns = !Report.Untypeset.Empty() || Report.Dropped != 0 ||
                        (C.Options.LongTable == ltNo && LongerThanPage(Report.Rows));
     EXPECT_EQ(R.Err.empty(), !Warns) << R.Err;
@@ -119,8 +131,14 @@ const TErrorCase ErrorCases[] = {
     {"UnknownRule", {"--rules=left,diagonal"}, 2, "'diagonal'"},
     {"BadEscape", {"--escape=Markup"}, 2, "'Markup' for --escape"},
     {"UnknownLongOption", {"--colour"}, 2, "'--colour'"},
-    {"UnknownShortOption", {"-x"}, 2, "'-x'"},
-    {"MissingValue", {"--caption"}, 2, "'--caption' needs a value"},
+    {"UnknownShortOption", {"-x"}, 2, "invalid option -- 'x'"},
+    {"MissingValue", {"--caption"}, 2, "option '--caption' requires an argument"},
+    {"ValueForASwitch", {"--help=x"}, 2, "option '--help' doesn't allow an argument"},
+    {"MissingOutputFile", {"-o"}, 2, "option requires an argument -- 'o'"},
+    {"OutputInMissingFolder",
+     {"-o", "/nonexistent/table.tex"},
+     1,
+     "cannot create '/nonexistent/table.tex': No such file or directory"},
     {"TwoFiles", {"a", "b"}, 2, "more than one input file"},
     {"MissingFile",
      {"/nonexistent/cells.txt"},
@@ -161,10 +179,25 @@ TEST(Filter, FailedWritesExitOne) {
     TRunResult R = RunProgram(Filter, {}, Worked, TStdout::DevFull);
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_NE(R.Err.find("No space left on device"), std::string::npos) << R.Err;
+}
 
-    R = RunProgram(Filter, {}, Worked, TStdout::ClosedPipe);
-    EXPECT_EQ(R.ExitCode, 1);
-    EXPECT_NE(R.Err.find("Broken pipe"), std::string::npos) << R.Err;
+// A reader that has gone ends the filter as it ends cat in a pipeline:
+// killed by SIGPIPE, shown by the shell as 141, and nothing said; also
+// where the filter was started with the signal ignored.
+TEST(Filter, ClosedPipeEndsQuietlyAsCat) {
+    for (const std::vector<std::string>& Args : {TArgs{}, TArgs{"--help"}}) {
+        const TRunResult R = RunProgram(Filter, Args, Worked, TStdout::ClosedPipe);
+        EXPECT_EQ(R.Signal, SIGPIPE);
+        EXPECT_EQ(R.Err, "");
+    }
+    std::string Big;
+    while (Big.size() < 4 * 1024 * 1024)
+        Big += "cell\t5%\tmore\n";
+    const TRunResult R = RunProgram(
+        "/bin/bash", {"-c", "trap '' PIPE; \"$0\" | head -1; echo \" ${PIPESTATUS[0]}\"", Filter},
+        Big);
+    EXPECT_EQ(R.Out, "% \\usepackage{longtable}\n 141\n");
+    EXPECT_EQ(R.Err, "");
 }
 
 // Refused before a line is written, from a file and through a pipe alike.
@@ -291,6 +324,12 @@ class FilterText : public testing::TestWithParam<std::tuple<TTextCase, TWayIn>> 
 TEST_P(FilterText, GivesLibraryBytes) {
     const auto& [C, Way] = GetParam();
     const TRunResult R = RunFilter(Way, {}, C.Input);
+    if (MeasureText(C.Utf8).Rows == 0) {
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Err, NoCells);
+        EXPECT_EQ(R.Out, "");
+        return;
+    }
     EXPECT_EQ(R.ExitCode, 0) << R.Err;
     EXPECT_EQ(R.Err, "");
     const std::string Expected = Joined(ConvertTable(C.Utf8, TTableOptions()));
@@ -305,6 +344,94 @@ INSTANTIATE_TEST_SUITE_P(Filter, FilterText,
                          testing::Combine(testing::ValuesIn(TextCases()),
                                           testing::Values(wiNamedFile, wiRedirectedFile, wiPipe)),
                          CaseName);
+
+class FilterCsv : public testing::TestWithParam<std::tuple<TCsvCase, TWayIn>> {};
+
+// The library's CSV table through the filter, by each way in; a quote that
+// never closes is an error that names its line, with nothing written.
+TEST_P(FilterCsv, GivesTheLibrarysLines) {
+    const auto& [C, Way] = GetParam();
+    TArgs Args = PlainArgs({"--from=csv"});
+    if (C.Delimiter != 0)
+        Args.push_back(std::string("--delimiter=") + C.Delimiter);
+    const TRunResult R = RunFilter(Way, Args, C.Raw.empty() ? C.Csv : C.Raw);
+    if (C.Expected.empty()) {
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_NE(R.Err.find("the quote opened in line " + std::to_string(C.QuoteLine) + " of "),
+                  std::string::npos)
+            << R.Err;
+        EXPECT_EQ(R.Out, "");
+        return;
+    }
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(C.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, FilterCsv,
+                         testing::Combine(testing::ValuesIn(CsvCases),
+                                          testing::Values(wiNamedFile, wiRedirectedFile, wiPipe)),
+                         [](const testing::TestParamInfo<std::tuple<TCsvCase, TWayIn>>& I) {
+                             return std::string(std::get<0>(I.param).Name) +
+                                    WayNames[std::get<1>(I.param)];
+                         });
+
+// Megabytes of CSV whose quoted fields hold delimiters, doubled quotes and
+// line breaks across the filter's blocks: the library's bytes, and the same
+// again with the delimiter given.
+TEST(Filter, StreamsCsvLargerThanItsBuffers) {
+    std::mt19937 Random(5);
+    std::uniform_int_distribution<int> Pick(0, 9);
+    std::string Input;
+    while (Input.size() < 3 * MiB) {
+        const int P = Pick(Random);
+        Input += P < 4    ? "cell"
+                 : P < 6  ? ";"
+                 : P == 6 ? "\"a;\"\"b\r\nc\""
+                 : P == 7 ? "5%"
+                 : P == 8 ? "\r\n"
+                          : "\n";
+    }
+    TTempDir Dir;
+    Dir.Write("cells.csv", Input);
+    const std::string Expected = Joined(ConvertCsv(Input, TTableOptions()));
+    for (const TArgs& Args : {TArgs{"--from=csv"}, TArgs{"--delimiter=;"}}) {
+        TArgs WithFile = Args;
+        WithFile.push_back(Dir.File("cells.csv"));
+        const TRunResult R = RunProgram(Filter, WithFile, "");
+        ASSERT_EQ(R.ExitCode, 0) << R.Err;
+        EXPECT_TRUE(R.Out == Expected);
+    }
+}
+
+// -o: the file replaced on success with its permissions kept; on a failure
+// left byte for byte as it was, and no temporary left beside it.
+TEST(Filter, OutputFileReplacedOnlyOnSuccess) {
+    TTempDir Dir;
+    const std::string Out = Dir.File("table.tex");
+    Dir.Write("table.tex", "old table\n");
+    ASSERT_EQ(::chmod(Out.c_str(), 0640), 0);
+    TRunResult R = RunProgram(Filter, {"-o", Out}, Worked);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, "");
+    EXPECT_EQ(Dir.Read("table.tex"), Joined(ConvertTable(Worked, TTableOptions())));
+    struct stat Info;
+    ASSERT_EQ(::stat(Out.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0640u);
+
+    Dir.Write("table.tex", "old table\n");
+    for (const auto& [Args, Input] : {std::pair<TArgs, std::string>{{"--from=csv"}, "a,\"b\n"},
+                                      {{}, ""},
+                                      {{"--from=html"}, "<p>no table</p>"},
+                                      {{Dir.File("missing.txt")}, ""}}) {
+        TArgs WithOutput = Args;
+        WithOutput.push_back("--output=" + Out);
+        R = RunProgram(Filter, WithOutput, Input);
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(Dir.Read("table.tex"), "old table\n") << R.Err;
+    }
+    const TRunResult Listing = RunProgram("/bin/ls", {"-A", Dir.Path()}, "");
+    EXPECT_EQ(Listing.Out, "table.tex\n");
+}
 
 // glibc's iconv, as the independent encoder.
 std::string Iconv(const std::string& Utf8, const char* To) {
@@ -449,9 +576,9 @@ INSTANTIATE_TEST_SUITE_P(Filter, FilterWarnings, testing::ValuesIn(WarningCases(
 // A small file system mounted for a test's lifetime.
 class TSmallDisk {
 public:
-    explicit TSmallDisk(const std::string& Path) : Path(Path) {
+    explicit TSmallDisk(const std::string& Path, unsigned long Flags = 0) : Path(Path) {
         Mounted = ::mkdir(Path.c_str(), 0700) == 0 &&
-                  ::mount("tmpfs", Path.c_str(), "tmpfs", 0, "size=64k") == 0;
+                  ::mount("tmpfs", Path.c_str(), "tmpfs", Flags, "size=64k") == 0;
     }
     ~TSmallDisk() {
         if (Mounted)
@@ -488,6 +615,20 @@ TEST(Filter, FullDiskWhileSpoolingFails) {
         EXPECT_EQ(R.Err, "quorvel-convert: " + Run.Err + "\n");
         EXPECT_EQ(R.Out, "");
     }
+}
+
+// -o into a folder that cannot be written: the reason, exit 1 and the file
+// as it was; a read-only file system, which stops root too.
+TEST(Filter, OutputInAFolderThatCannotBeWritten) {
+    TTempDir Dir;
+    const TSmallDisk Disk(Dir.File("disk"), MS_RDONLY);
+    if (!Disk.Mounted)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const std::string Out = Dir.File("disk/table.tex");
+    const TRunResult R = RunProgram(Filter, {"-o", Out}, Worked);
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_EQ(R.Err, "quorvel-convert: cannot create '" + Out + "': Read-only file system\n");
+    EXPECT_EQ(R.Out, "");
 }
 
 // In percent mode, as earlier versions wrote it; the other modes write

@@ -91,6 +91,7 @@ TRunResult RunProgram(const std::string& Program, const std::vector<std::string>
     ::waitpid(Child, &Status, 0);
     TRunResult Result;
     Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    Result.Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
     Result.Out = ReadFileBytes(Dir.File("out"));
     Result.Err = ReadFileBytes(Dir.File("err"));
     return Result;

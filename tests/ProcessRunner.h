@@ -8,6 +8,7 @@
 
 struct TRunResult {
     int ExitCode = -1; // -1 when the child did not exit normally
+    int Signal = 0;    // the one that ended the child, where one did
     std::string Out;
     std::string Err;
 };

@@ -12,6 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for f in bin/quorvel bin/quorvel-convert share/applications/org.quorvel.Quorvel.desktop \
     share/icons/hicolor/32x32/apps/quorvel.png share/icons/hicolor/64x64/apps/quorvel.png \
     share/man/man1/quorvel-convert.1.gz share/man/man1/quorvel.1.gz \
+    share/bash-completion/completions/quorvel-convert \
     share/metainfo/org.quorvel.Quorvel.metainfo.xml share/doc/quorvel/copyright; do
     [[ -s $prefix/$f ]] || fail "$f not installed"
 done

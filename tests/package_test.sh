@@ -24,6 +24,7 @@ for f in ./usr/bin/quorvel ./usr/bin/quorvel-convert \
     ./usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
     ./usr/share/icons/hicolor/32x32/apps/quorvel.png ./usr/share/icons/hicolor/64x64/apps/quorvel.png \
     ./usr/share/man/man1/quorvel.1.gz ./usr/share/man/man1/quorvel-convert.1.gz \
+    ./usr/share/bash-completion/completions/quorvel-convert \
     ./usr/share/doc/quorvel/copyright ./usr/share/doc/quorvel/changelog.gz; do
     grep -qx -- "$f" <<<"$files" || fail "package lacks $f"
 done

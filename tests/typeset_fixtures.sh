@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The filter on every real clipboard in tests/fixtures/real/, judged twice:
+# The filter on every real clipboard in tests/fixtures/real/, and on the
+# spreadsheet's CSV exports of the same sheets, judged twice:
 # its output must equal tests/fixtures/expected/real/FILE.tex byte for byte
 # (--update writes that file instead), and pdflatex must typeset it in a
 # minimal document whose page then shows every text of NAME.visible, the
@@ -67,6 +68,7 @@ check() {
     dir=$work/$name
     mkdir -p "$dir"
     [[ $name == *.html ]] && flags=(--from=html)
+    [[ $name == *.csv ]] && flags=(--from=csv)
     if ! "$convert" "${flags[@]}" "$file" >"$dir/table.tex" 2>"$dir/stderr"; then
         echo "the filter failed: $(head -1 "$dir/stderr")"
         return
@@ -98,7 +100,7 @@ check() {
 
 passed=0
 failed=0
-for file in "$fixtures"/*.html "$fixtures"/*.txt "$fixtures"/*.utf16; do
+for file in "$fixtures"/*.html "$fixtures"/*.txt "$fixtures"/*.utf16 "$fixtures"/*.csv; do
     [[ -f $file ]] || continue
     result=$(check "$file")
     if [[ -z $result ]]; then

@@ -1,0 +1,256 @@
+#include "Csv.h"
+
+#include "TabularFrame.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Bytes P to End of a record: the delimiters D counted in Count and, where
+// Out is given, copied to Out as TABs, sixteen bytes past End included;
+// false, part way, at a quote or (with Out) a TAB of the record's own.
+// Sixteen bytes a round where SSE2 is there, up to Limit, the end of the
+// block, which the last round may read up to.
+bool ScanPlain(const char* P, const char* const End, const char* const Limit, const char D,
+               std::size_t& Count, char* Out) {
+    Count = 0;
+#if defined(__SSE2__)
+    const __m128i Delimiter = _mm_set1_epi8(D), Quote = _mm_set1_epi8('"'),
+                  Tab = _mm_set1_epi8('\t'), Zero = _mm_setzero_si128();
+    // Each byte of Counts counts the delimiters in its lane, for at most
+    // 255 rounds before they are added up.
+    __m128i Counts = Zero;
+    unsigned Rounds = 0;
+    const auto AddUp = [&] {
+        const __m128i Sums = _mm_sad_epu8(Counts, Zero);
+        Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(Sums, 8)));
+        Counts = Zero;
+        Rounds = 0;
+    };
+    while (P < End && Limit - P >= 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        __m128i IsDelimiter = _mm_cmpeq_epi8(Bytes, Delimiter);
+        __m128i Stop = _mm_cmpeq_epi8(Bytes, Quote);
+        if (Out) {
+            Stop = _mm_or_si128(Stop, _mm_cmpeq_epi8(Bytes, Tab));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Out),
+                             _mm_or_si128(_mm_andnot_si128(IsDelimiter, Bytes),
+                                          _mm_and_si128(IsDelimiter, Tab)));
+            Out += 16;
+        }
+        unsigned StopBits = static_cast<unsigned>(_mm_movemask_epi8(Stop));
+        if (End - P < 16) {
+            // The last round: only the record's own bytes.
+            const unsigned Own = (1u << (End - P)) - 1;
+            StopBits &= Own;
+            const __m128i Lanes =
+                _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+            IsDelimiter = _mm_and_si128(
+                IsDelimiter, _mm_cmplt_epi8(Lanes, _mm_set1_epi8(static_cast<char>(End - P))));
+        }
+        if (StopBits)
+            return false;
+        Counts = _mm_sub_epi8(Counts, IsDelimiter);
+        if (++Rounds == 255)
+            AddUp();
+        P += 16;
+    }
+    AddUp();
+#endif
+    for (; P < End; ++P) {
+        const char C = *P;
+        if (C == '"' || (Out && C == '\t'))
+            return false;
+        Count += C == D;
+        if (Out)
+            *Out++ = C == D ? '\t' : C;
+    }
+    return true;
+}
+
+// Enough of the start to judge the delimiter by: this many records, or
+// this many bytes where the records are long.
+constexpr std::size_t DetectRecords = 64;
+constexpr std::size_t DetectBytes = 64 * 1024;
+
+// The field count of each record with a byte.
+struct TFieldCounts {
+    std::vector<std::size_t> Records;
+    std::size_t Fields = 0;
+    bool PlainRecord(const char*, const char*, const char*) { return false; }
+    void Text(std::string_view) {}
+    void Break() {}
+    void EndField() { ++Fields; }
+    void EndRecord(bool Empty) {
+        if (!Empty)
+            Records.push_back(Fields);
+        Fields = 0;
+    }
+};
+
+} // namespace
+
+char DetectDelimiter(std::string_view Head, bool Complete) {
+    char Best = CsvDelimiters[0];
+    std::size_t BestScore = 0;
+    for (const char D : CsvDelimiters) {
+        TCsvReader Reader(D);
+        TFieldCounts Counts;
+        Reader.Feed(Head, Counts);
+        if (Complete)
+            Reader.Finish(Counts);
+        std::map<std::size_t, std::size_t> Seen;
+        for (const std::size_t N : Counts.Records)
+            if (N > 1)
+                ++Seen[N];
+        std::size_t Score = 0;
+        for (const auto& [Fields, Records] : Seen)
+            Score = std::max(Score, Records);
+        if (Score > BestScore) {
+            Best = D;
+            BestScore = Score;
+        }
+    }
+    return Best;
+}
+
+TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands)
+    : Delimiter(Delimiter), FindCommands(FindCommands), Reader(Delimiter), Commands(FindCommands) {
+    Counter.Delimiter = Delimiter;
+}
+
+void TCsvMeasure::Start(bool Complete) {
+    Delimiter = DetectDelimiter(Head, Complete);
+    Reader = TCsvReader(Delimiter);
+    Counter.Delimiter = Delimiter;
+    Reader.Feed(Head, Counter);
+    std::string().swap(Head);
+}
+
+void TCsvMeasure::Feed(std::string_view Block) {
+    // The commands' names end at a delimiter or quote as at any other
+    // byte that is no letter, so the raw bytes tell their packages.
+    if (FindCommands)
+        Commands.Feed(Block);
+    if (Delimiter != 0)
+        return Reader.Feed(Block, Counter);
+    Head.append(Block);
+    if (Head.size() >= DetectBytes ||
+        static_cast<std::size_t>(std::count(Head.begin(), Head.end(), '\n')) >= DetectRecords)
+        Start(false);
+}
+
+TCsvSize TCsvMeasure::Finish() {
+    if (Delimiter == 0)
+        Start(true);
+    TCsvSize Result;
+    Result.Delimiter = Delimiter;
+    Result.Unclosed = !Reader.Finish(Counter);
+    Result.QuoteLine = Reader.QuoteLine();
+    Result.Size.Rows = Counter.Counts.Rows;
+    Result.Size.Columns = Counter.Counts.Columns;
+    Result.Size.Packages = FindCommands ? Commands.Size().Packages : 0u;
+    return Result;
+}
+
+TCsvWriter::TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Sink)
+    : TRowWriter(std::move(Options), Size.Size, std::move(Sink)), Reader(Size.Delimiter),
+      Delimiter(Size.Delimiter) {}
+
+bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const char* Limit) {
+    std::size_t Delimiters;
+    if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr))
+        return false;
+    Fields = Delimiters + 1;
+    EndRecord(false);
+    return true;
+}
+
+// A record without quotes is copied row for row, as copied text is, by the
+// escaper's copy loop: its delimiters made TABs, where it holds no TAB of
+// its own that would then split a cell.
+bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char* Limit) {
+    const std::size_t Size = static_cast<std::size_t>(End - P);
+    std::size_t Delimiters;
+    if (W.Delimiter == '\t') {
+        if (!ScanPlain(P, End, Limit, '\t', Delimiters, nullptr))
+            return false;
+    } else {
+        if (W.Plain.size() < Size + 16)
+            W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
+        if (!ScanPlain(P, End, Limit, W.Delimiter, Delimiters, W.Plain.data()))
+            return false;
+        P = W.Plain.data();
+        End = P + Size;
+    }
+    std::size_t Tabs = 0;
+    W.Escaper.CopyRow(P, End, W.Current, Tabs);
+    W.Escaper.EndRow(W.Current);
+    W.EndRow(false, Tabs + 1);
+    return true;
+}
+
+void TCsvWriter::Feed(std::string_view Block) {
+    TCells Cells{*this};
+    Reader.Feed(Block, Cells);
+}
+
+void TCsvWriter::Finish() {
+    TCells Cells{*this};
+    Reader.Finish(Cells);
+    Close();
+}
+
+void TCsvWriter::EndField() {
+    if (Cells++ > 0)
+        Current.Append(" & ");
+    if (Breaks == 0) {
+        Escaper.AppendText(Field, Current);
+    } else {
+        // Each line escaped as a cell of its own, as a grid's lines are.
+        OpenCellLines(OwnLetter(Options), Current);
+        std::string_view Rest = Field;
+        for (;;) {
+            const std::size_t Break = Rest.find('\n');
+            Escaper.AppendText(Rest.substr(0, Break), Current);
+            if (Break == std::string_view::npos)
+                break;
+            Current.Append(RowEnd);
+            Rest.remove_prefix(Break + 1);
+        }
+        CloseCellLines(Current);
+    }
+    Field.clear();
+    Breaks = 0;
+}
+
+void TCsvWriter::TCells::EndRecord(bool Empty) {
+    W.Escaper.EndRow(W.Current);
+    W.EndRow(Empty, std::max<std::size_t>(W.Cells, 1));
+    W.Cells = 0;
+}
+
+TCsvSize MeasureCsv(std::string_view Text, char Delimiter, bool FindCommands) {
+    TCsvMeasure Measure(Delimiter, FindCommands);
+    Measure.Feed(Text);
+    return Measure.Finish();
+}
+
+std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
+                                    char Delimiter) {
+    const TCsvSize Size = MeasureCsv(Text, Delimiter, Options.Escape == emMarkup);
+    std::vector<std::string> Lines;
+    if (Size.Unclosed)
+        return Lines;
+    TCsvWriter Writer(Options, Size, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+    Writer.Feed(Text);
+    Writer.Finish();
+    return Lines;
+}

@@ -1,0 +1,243 @@
+// Comma-separated values as RFC 4180 has them, read from blocks split
+// anywhere: a field in double quotes may hold the delimiter, a doubled
+// quote for a quote, and line breaks, which stay line breaks in the cell.
+// Records end at CR LF, a lone LF or a lone CR, as copied rows do. Like
+// copied text, a CSV is read twice: TCsvMeasure finds the delimiter where
+// none is given, the widest record and a quote that never closes, and
+// TCsvWriter then writes the rows as the text's writer does, a cell of
+// several lines as a small tabular of its own. Only the field being read
+// is held, so memory stays flat.
+#pragma once
+
+#include "TabularGenerator.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The delimiters that are detected, in the order preferred on a tie.
+inline constexpr char CsvDelimiters[] = {',', ';', '\t', '|'};
+
+// The delimiter of CsvDelimiters that splits most records of Head into the
+// same number of fields, more than one, quotes respected; a comma where
+// none does. Complete: Head is the whole input, so its last record counts
+// even without a break after it.
+char DetectDelimiter(std::string_view Head, bool Complete);
+
+// The reader: no state but where it is in the current field. The
+// handler's Text(std::string_view) takes a field's bytes, Break() a line
+// break within a quoted field, EndField() and EndRecord(bool Empty) the
+// ends; an Empty record had no byte at all. Most records hold no quote:
+// PlainRecord(P, Break, End) is offered each record whole, up to its
+// break, with the block's end, and may take it in one go (true) where it
+// holds none, in place of the calls field by field.
+class TCsvReader {
+public:
+    explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
+
+    template <typename THandler> void Feed(std::string_view Block, THandler& Handler);
+    // Ends the last record; false where a quote never closes.
+    template <typename THandler> bool Finish(THandler& Handler);
+    // The line, counted from 1, where the quote that is still open opened.
+    std::size_t QuoteLine() const { return OpenedOn; }
+
+private:
+    // csQuote: a quote within quotes, which closes the field or is the
+    // first of a doubled pair.
+    enum TState : unsigned char { csStart, csPlain, csQuoted, csQuote };
+
+    void NewLine(char C, const char*& P, const char* End) {
+        ++Line;
+        if (C == '\r') {
+            if (P == End)
+                AfterCR = true;
+            else if (*P == '\n')
+                ++P;
+        }
+    }
+
+    char Delimiter;
+    TState State = csStart;
+    bool AfterCR = false;
+    bool Any = false; // the record so far has a byte
+    std::size_t Line = 1, OpenedOn = 0;
+};
+
+template <typename THandler> void TCsvReader::Feed(std::string_view Block, THandler& Handler) {
+    const char* P = Block.data();
+    const char* const End = P + Block.size();
+    if (AfterCR && P != End) {
+        AfterCR = false;
+        if (*P == '\n')
+            ++P;
+    }
+    const char D = Delimiter;
+    const char* NextLf = nullptr; // the first LF from P on, End for none; found again once passed
+    while (P != End) {
+        if (State == csStart && !Any) {
+            if (NextLf < P) {
+                NextLf = static_cast<const char*>(
+                    std::memchr(P, '\n', static_cast<std::size_t>(End - P)));
+                if (!NextLf)
+                    NextLf = End;
+            }
+            const char* Break = NextLf;
+            if (const void* Cr = std::memchr(P, '\r', static_cast<std::size_t>(Break - P)))
+                Break = static_cast<const char*>(Cr);
+            if (Break != End && Break != P && Handler.PlainRecord(P, Break, End)) {
+                P = Break + 1;
+                NewLine(*Break, P, End);
+                continue;
+            }
+        }
+        if (State == csQuoted) {
+            const char* const Run = P;
+            while (P != End && *P != '"' && *P != '\n' && *P != '\r')
+                ++P;
+            if (P != Run)
+                Handler.Text(std::string_view(Run, static_cast<std::size_t>(P - Run)));
+            if (P == End)
+                return;
+            const char C = *P++;
+            if (C == '"') {
+                State = csQuote;
+                continue;
+            }
+            Handler.Break();
+            NewLine(C, P, End);
+            continue;
+        }
+        if (State == csQuote) {
+            if (*P == '"') {
+                Handler.Text("\"");
+                ++P;
+                State = csQuoted;
+                continue;
+            }
+            State = csPlain; // closed; what follows before the delimiter is text too
+        } else if (State == csStart && *P == '"') {
+            State = csQuoted;
+            OpenedOn = Line;
+            Any = true;
+            ++P;
+            continue;
+        }
+        // A quote past a field's start is a byte like any other.
+        const char* const Run = P;
+        while (P != End && *P != D && *P != '\n' && *P != '\r')
+            ++P;
+        if (P != Run) {
+            Handler.Text(std::string_view(Run, static_cast<std::size_t>(P - Run)));
+            Any = true;
+            State = csPlain;
+        }
+        if (P == End)
+            return;
+        const char C = *P++;
+        if (C == D) {
+            Handler.EndField();
+            Any = true;
+            State = csStart;
+            continue;
+        }
+        if (Any)
+            Handler.EndField();
+        Handler.EndRecord(!Any);
+        Any = false;
+        State = csStart;
+        NewLine(C, P, End);
+    }
+}
+
+template <typename THandler> bool TCsvReader::Finish(THandler& Handler) {
+    if (State == csQuoted)
+        return false;
+    if (Any) {
+        Handler.EndField();
+        Handler.EndRecord(false);
+    }
+    Any = false;
+    State = csStart;
+    return true;
+}
+
+// What the first reading found.
+struct TCsvSize {
+    TTextSize Size;
+    char Delimiter = ',';
+    bool Unclosed = false; // a quote never closes: no table
+    std::size_t QuoteLine = 0;
+};
+
+// The first reading, from blocks split anywhere.
+class TCsvMeasure {
+public:
+    // Delimiter 0: detected from the first lines. FindCommands as for
+    // TTextMeasure.
+    TCsvMeasure(char Delimiter, bool FindCommands);
+    void Feed(std::string_view Block);
+    // After the last block.
+    TCsvSize Finish();
+
+private:
+    struct TCounter {
+        TRowCounts Counts;
+        std::size_t Fields = 0;
+        char Delimiter = ',';
+        bool PlainRecord(const char* P, const char* End, const char* Limit);
+        void Text(std::string_view) {}
+        void Break() {}
+        void EndField() { ++Fields; }
+        void EndRecord(bool Empty) {
+            Counts.HasText = !Empty;
+            Counts.Tabs = Fields == 0 ? 0 : Fields - 1;
+            Fields = 0;
+            Counts.EndRow();
+        }
+    };
+    void Start(bool Complete);
+
+    char Delimiter;
+    bool FindCommands;
+    std::string Head; // until the delimiter is known
+    TCsvReader Reader{','};
+    TCounter Counter;
+    TTextMeasure Commands;
+};
+
+// The second reading: the rows written as they end.
+class TCsvWriter : public TRowWriter {
+public:
+    TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Sink);
+    void Feed(std::string_view Block);
+    // Ends the input; emits the last row and the closing lines. Call once.
+    void Finish();
+
+private:
+    struct TCells {
+        TCsvWriter& W;
+        bool PlainRecord(const char* P, const char* End, const char* Limit);
+        void Text(std::string_view Bytes) { W.Field.append(Bytes); }
+        void Break() {
+            W.Field += '\n';
+            ++W.Breaks;
+        }
+        void EndField() { W.EndField(); }
+        void EndRecord(bool Empty);
+    };
+    void EndField();
+
+    TCsvReader Reader;
+    char Delimiter;
+    std::string Field; // its line breaks as LF
+    std::string Plain; // a record without quotes, its delimiters as TABs
+    std::size_t Breaks = 0, Cells = 0;
+};
+
+// The whole of Text, in UTF-8, measured; Delimiter 0 detects it.
+TCsvSize MeasureCsv(std::string_view Text, char Delimiter = 0, bool FindCommands = true);
+// The whole of Text as a tabular's lines; none where a quote never closes.
+std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
+                                    char Delimiter = 0);

@@ -1,0 +1,98 @@
+// CSV through the library: the table of cases, in one piece and split at
+// every byte, the delimiter detected from the first lines, and a quote
+// that never closes.
+#include "conversion/Csv.h"
+#include "CsvCases.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CsvCase : public testing::TestWithParam<TCsvCase> {};
+
+TEST_P(CsvCase, GivesExpectedLines) {
+    const TCsvCase& C = GetParam();
+    EXPECT_EQ(ConvertCsv(C.Csv, Plain(), C.Delimiter), C.Expected);
+    const TCsvSize Size = MeasureCsv(C.Csv, C.Delimiter);
+    EXPECT_EQ(Size.Unclosed, C.Expected.empty());
+    if (Size.Unclosed) {
+        EXPECT_EQ(Size.QuoteLine, C.QuoteLine);
+    }
+}
+
+// Both readings fed in two blocks split anywhere, a CR LF pair and a
+// doubled quote included, give the bytes of one piece.
+TEST_P(CsvCase, SplitAnywhereGivesTheSameLines) {
+    const TCsvCase& C = GetParam();
+    if (C.Expected.empty())
+        GTEST_SKIP() << "no table";
+    for (std::size_t At = 0; At <= C.Csv.size(); ++At) {
+        const std::string_view Text = C.Csv, Head = Text.substr(0, At), Tail = Text.substr(At);
+        TCsvMeasure Measure(C.Delimiter, true);
+        Measure.Feed(Head);
+        Measure.Feed(Tail);
+        TLines Lines;
+        TCsvWriter Writer(Plain(), Measure.Finish(),
+                          [&Lines](std::string_view L) { Lines.emplace_back(L); });
+        Writer.Feed(Head);
+        Writer.Feed(Tail);
+        Writer.Finish();
+        EXPECT_EQ(Lines, C.Expected) << "split at " << At;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, CsvCase, testing::ValuesIn(CsvCases),
+                         [](const testing::TestParamInfo<TCsvCase>& I) { return I.param.Name; });
+
+// A record without quotes is copied whole by the text's loop, one with
+// quotes field by field: the same cells give the same bytes either way,
+// and the bytes of the same cells copied as text.
+TEST(Csv, QuotedOrNotTheSameCellsAsText) {
+    const char* const Cells[] = {
+        "a",    "5%",       "$x_1$", "\\textbf{b}", "R&D",
+        "",     "{v}",      "2^3",   "$",           "\xC3\xA4 \xE2\x82\xAC",
+        "a  b", "\\emph{c", "[1]",   "*",           "~",
+        "x_1"};
+    std::string Text, Bare, Quoted;
+    unsigned Next = 7;
+    for (int Row = 0; Row < 400; ++Row) {
+        for (int Cell = 0; Cell <= Row % 6; ++Cell) {
+            Next = Next * 1103515245u + 12345u;
+            const std::string C = Cells[(Next >> 16) % std::size(Cells)];
+            const char* Between = Cell == 0 ? "" : ",";
+            Text += (Cell == 0 ? "" : "\t") + C;
+            Bare += Between + C;
+            Quoted += Between + ("\"" + C + "\"");
+        }
+        Text += "\n";
+        Bare += "\n";
+        Quoted += "\n";
+    }
+    for (const TTableOptions& O : {TTableOptions(), Plain(), PlainPercent(),
+                                   With(Plain(), [](TTableOptions& T) { T.Escape = emText; })}) {
+        const TLines Expected = ConvertTable(Text, O);
+        EXPECT_EQ(ConvertCsv(Bare, O, ','), Expected);
+        EXPECT_EQ(ConvertCsv(Quoted, O, ','), Expected);
+    }
+}
+
+// The delimiter that most lines agree on, not the one seen most often.
+TEST(Csv, DelimiterOfTheMostLinesAlike) {
+    const struct {
+        const char* Head;
+        char Delimiter;
+    } Heads[] = {
+        {"a;b;c\n1,5;2,5;3,5\n", ';'},     // commas in every line, but never alike
+        {"x|y\n1|2\n3|4\n", '|'},          //
+        {"one\ntwo\n", ','},               // one column: the default
+        {"a,b\n\"1\n2,3\",4\n", ','},      // a line break in quotes is no record's end
+        {"a\tb\tc\nd\te\tf\ng;h\n", '\t'}, //
+        {"\"a,b\";c\n\"d,e\";f\n", ';'},   // the commas are in quotes
+    };
+    for (const auto& H : Heads)
+        EXPECT_EQ(DetectDelimiter(H.Head, true), H.Delimiter) << H.Head;
+    // A head cut inside its last record judges by the whole ones.
+    EXPECT_EQ(DetectDelimiter("a;b\nc;d\ne,f,g,h", false), ';');
+}
+
+} // namespace
