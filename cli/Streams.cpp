@@ -23,9 +23,9 @@ std::string SystemError(int Error = errno) {
 // and measured on the way.
 class TSpool {
 public:
-    TSpool(std::string What, TTextEncoding Encoding, bool FindCommands)
+    TSpool(std::string What, TTextEncoding Encoding, bool FindCommands, bool FindNumbers)
         : What(std::move(What)), Decoding(Encoding != teUtf8), Decoder(Encoding),
-          Measure(FindCommands) {}
+          Measure(FindCommands, FindNumbers) {}
     ~TSpool() {
         if (Fd >= 0)
             ::close(Fd);
@@ -231,7 +231,7 @@ void EachBlock(int Fd, off_t From, off_t To, const std::string& What, F&& Take) 
 
 } // namespace
 
-TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
+TTextInput::TTextInput(TInput& Input, bool FindCommands, bool FindNumbers) : What(Input.Name()) {
     const int InputFd = Input.Descriptor();
     struct stat Info;
     const off_t At = ::lseek(InputFd, 0, SEEK_CUR); // standard input may be a file partly read
@@ -243,7 +243,7 @@ TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
         const TTextForm Form = DetectTextForm(Head);
         const off_t From = At + static_cast<off_t>(Form.MarkSize);
         if (Form.Encoding == teUtf8) {
-            TTextMeasure Measure(FindCommands);
+            TTextMeasure Measure(FindCommands, FindNumbers);
             EachBlock(InputFd, From, Info.st_size, What,
                       [&Measure](std::string_view Block) { Measure.Feed(Block); });
             Measured = Measure.Size();
@@ -251,7 +251,7 @@ TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
             Begin = From;
             End = Info.st_size;
         } else {
-            TSpool Spool(What, Form.Encoding, FindCommands);
+            TSpool Spool(What, Form.Encoding, FindCommands, FindNumbers);
             EachBlock(InputFd, From, Info.st_size, What,
                       [&Spool](std::string_view Block) { Spool.Add(Block); });
             Fd = Spool.Finish(Measured, End);
@@ -270,7 +270,7 @@ TTextInput::TTextInput(TInput& Input, bool FindCommands) : What(Input.Name()) {
         Ended = Block.empty();
     }
     const TTextForm Form = DetectTextForm(Head);
-    TSpool Spool(What, Form.Encoding, FindCommands);
+    TSpool Spool(What, Form.Encoding, FindCommands, FindNumbers);
     Spool.Add(std::string_view(Head).substr(Form.MarkSize));
     if (!Ended)
         for (std::string_view Block = Input.Read(); !Block.empty(); Block = Input.Read())

@@ -92,8 +92,8 @@ private:
 // mapping here, since a mapping pays a fault for every page it touches.
 class TTextInput {
 public:
-    // The first reading; FindCommands as for TTextMeasure.
-    TTextInput(TInput& Input, bool FindCommands);
+    // The first reading; FindCommands and FindNumbers as for TTextMeasure.
+    TTextInput(TInput& Input, bool FindCommands, bool FindNumbers = false);
     ~TTextInput();
     TTextInput(const TTextInput&) = delete;
     TTextInput& operator=(const TTextInput&) = delete;

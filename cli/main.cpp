@@ -89,7 +89,7 @@ void Convert(const TCommandLine& Line) {
         Report = ConvertGrid(Grid, Options, ToOutput);
     } else {
         // Measured on the first reading, written on the second.
-        TTextInput Text(Input, Options.Escape == emMarkup);
+        TTextInput Text(Input, Options.Escape == emMarkup, NeedsNumbers(Options));
         const TTextSize Size = Text.Size();
         TTabularWriter Writer(Options, Size, ToOutput);
         Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });

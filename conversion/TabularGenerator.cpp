@@ -15,7 +15,28 @@
 #include <immintrin.h>
 #endif
 
-namespace {} // namespace
+namespace {
+
+// Each column's letter where the options make the columns differ: numbers
+// right and text left as a sheet shows them, and siunitx's S columns.
+std::vector<std::string> LettersOf(const TTableOptions& Options, const TTextSize& Size) {
+    std::vector<std::string> Letters;
+    if (!NeedsNumbers(Options))
+        return Letters;
+    for (std::size_t C = 0; C < Size.Columns; ++C) {
+        const TColumnNumbers Numbers = C < Size.Numbers.size() ? Size.Numbers[C] : TColumnNumbers();
+        std::string Letter = Options.ColumnAlignment != aiSheet
+                                 ? std::string(AlignmentLetter(Options.ColumnAlignment))
+                             : Numbers.Numbers() ? "r"
+                                                 : "l";
+        if (Options.Numbers == ncSiunitx && Numbers.Plain())
+            Letter = SiunitxLetter(Numbers);
+        Letters.push_back(std::move(Letter));
+    }
+    return Letters;
+}
+
+} // namespace
 
 #if defined(__SSE2__)
 // The positions of LF, CR, TAB and backslash among 64 bytes, as bits.
@@ -152,7 +173,47 @@ __attribute__((noinline, cold)) void TTextMeasure::ReadName(const char* P, const
     EndName();
 }
 
+void TTextMeasure::TCellNumbers::EndCell() {
+    if (HeaderDone) {
+        if (Column >= Columns.size())
+            Columns.resize(Column + 1);
+        Columns[Column].Add(Cell.size() > MaxNumber ? std::string_view("-") : Cell);
+    }
+    Cell.clear();
+    ++Column;
+}
+
+void TTextMeasure::TCellNumbers::EndRow() {
+    EndCell();
+    HeaderDone = HeaderDone || RowHasText;
+    RowHasText = false;
+    Column = 0;
+}
+
+void TTextMeasure::TCellNumbers::Feed(std::string_view Block) {
+    for (const char C : Block) {
+        if (AfterCR) {
+            AfterCR = false;
+            if (C == '\n')
+                continue;
+        }
+        if (C == '\t') {
+            RowHasText = true;
+            EndCell();
+        } else if (C == '\r' || C == '\n') {
+            EndRow();
+            AfterCR = C == '\r';
+        } else {
+            RowHasText = true;
+            if (Cell.size() <= MaxNumber)
+                Cell += C;
+        }
+    }
+}
+
 void TTextMeasure::Feed(std::string_view Block) {
+    if (FindNumbers)
+        Cells.Feed(Block);
     const char* P = Block.data();
     const char* const End = P + Block.size();
     if (AfterCR && P != End) {
@@ -200,11 +261,17 @@ TTextSize TTextMeasure::Size() const {
         Last.EndRow(); // a final row with no break after it
     Result.Rows = Last.Rows;
     Result.Columns = Last.Columns;
+    if (FindNumbers) {
+        TCellNumbers Rest = Cells;
+        if (Rest.RowHasText || !Rest.Cell.empty())
+            Rest.EndRow(); // a final row with no break after it
+        Result.Numbers = std::move(Rest.Columns);
+    }
     return Result;
 }
 
-TTextSize MeasureText(std::string_view Text, bool FindCommands) {
-    TTextMeasure Measure(FindCommands);
+TTextSize MeasureText(std::string_view Text, bool FindCommands, bool FindNumbers) {
+    TTextMeasure Measure(FindCommands, FindNumbers);
     Measure.Feed(Text);
     return Measure.Size();
 }
@@ -212,11 +279,13 @@ TTextSize MeasureText(std::string_view Text, bool FindCommands) {
 TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
     : Options(std::move(Options)), Size(Size), Sink(std::move(Sink)),
       Escaper(this->Options.Escape, this->Options.Unicode) {
+    Letters = LettersOf(this->Options, this->Size);
+    BracedHeader = std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter);
     Current.Assign(RowIndent);
     for (int Place = 0; Place < 4; ++Place) {
         TLineBuffer End;
         End.Append(RowEnd);
-        AppendRulesAfterRow(this->Options, Place & 1 ? 0 : 1, Place & 2, End);
+        AppendRulesAfterRow(this->Options, Shape(), Place & 1 ? 0 : 1, Place & 2, End);
         TRowEnd& Kept = RowEnds[Place];
         Kept.Text.assign(End.View());
         std::memcpy(Kept.Bytes, Kept.Text.data(), std::min(Kept.Text.size(), sizeof Kept.Bytes));
@@ -224,7 +293,36 @@ TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink 
 }
 
 TTableShape TTabularWriter::Shape() const {
-    return {Size.Columns, Size.Rows, Options.Escape == emMarkup ? Size.Packages : 0u};
+    return {Size.Columns, Size.Rows,
+            (Options.Escape == emMarkup ? Size.Packages : 0u) | (BracedHeader ? pkSiunitx : 0u),
+            Letters.empty() ? nullptr : &Letters};
+}
+
+// The first row cell by cell, each cell of an S column in braces, which
+// siunitx then takes as text.
+void TTabularWriter::CopyHeaderRow(const char*& P, const char* End) {
+    const char* Break = P;
+    while (Break != End && *Break != '\r' && *Break != '\n')
+        ++Break;
+    const char* Cell = P;
+    for (std::size_t Column = 0;; ++Column) {
+        const char* const CellEnd = std::find(Cell, Break, '\t');
+        if (Column > 0) {
+            Current.Append(" & ");
+            ++CurrentTabs;
+        }
+        const bool Braced = IsSiunitxLetter(ColumnLetter(Options, Shape(), Column));
+        if (Braced)
+            Current.Append("{");
+        Escaper.AppendText(std::string_view(Cell, static_cast<std::size_t>(CellEnd - Cell)),
+                           Current);
+        if (Braced)
+            Current.Append("}");
+        if (CellEnd == Break)
+            break;
+        Cell = CellEnd + 1;
+    }
+    P = Break;
 }
 
 void TTabularWriter::Feed(std::string_view Block) {
@@ -236,7 +334,10 @@ void TTabularWriter::Feed(std::string_view Block) {
             ++P;
     }
     while (P != End) {
-        Escaper.CopyRow(P, End, Current, CurrentTabs);
+        if (BracedHeader && Written == 0 && P != End && *P != '\r' && *P != '\n')
+            CopyHeaderRow(P, End);
+        else
+            Escaper.CopyRow(P, End, Current, CurrentTabs);
         if (P == End)
             break;
         const char C = *P++;
@@ -309,7 +410,7 @@ TConversionReport TTabularWriter::Report() const {
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
                                const TLineSink& Sink) {
-    const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup);
+    const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup, NeedsNumbers(Options));
     TTabularWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();

@@ -9,6 +9,7 @@
 
 #include "Escape.h"
 #include "LineBuffer.h"
+#include "Numbers.h"
 #include "TableOptions.h"
 
 #include <algorithm>
@@ -30,18 +31,41 @@ struct TTextSize {
     // mode's package line; a command the escaper writes as text only
     // costs a package the preamble need not have had.
     unsigned Packages = 0;
+    // What each column's body cells are, below the first row; only where
+    // asked for.
+    std::vector<TColumnNumbers> Numbers;
 };
+
+// Whether the options need to know which columns hold numbers.
+inline bool NeedsNumbers(const TTableOptions& Options) {
+    return Options.ColumnAlignment == aiSheet || Options.Numbers == ncSiunitx;
+}
 
 // Measures text that arrives in blocks split anywhere.
 class TTextMeasure {
 public:
     // FindCommands: look for the commands' packages too, which only markup
-    // mode writes.
-    explicit TTextMeasure(bool FindCommands = true) : FindCommands(FindCommands) {}
+    // mode writes. FindNumbers: which columns hold numbers, which costs a
+    // reading cell by cell.
+    explicit TTextMeasure(bool FindCommands = true, bool FindNumbers = false)
+        : FindCommands(FindCommands), FindNumbers(FindNumbers) {}
     void Feed(std::string_view Block);
     TTextSize Size() const;
 
 private:
+    // The cells one by one, beside the rounds, which see rows only.
+    struct TCellNumbers {
+        static constexpr std::size_t MaxNumber = 64; // bytes; a longer cell is text
+        std::vector<TColumnNumbers> Columns;
+        std::string Cell;
+        std::size_t Column = 0;
+        bool RowHasText = false, HeaderDone = false, AfterCR = false;
+
+        void Feed(std::string_view Block);
+        void EndCell();
+        void EndRow();
+    };
+
     void EndName();
     void ReadName(const char* P, const char* End);
     const char* Rounds(const char* P, const char* End);
@@ -73,12 +97,14 @@ private:
     TRowCounts Counts;
     TTextSize Found; // its packages; the rest comes from Counts
     bool FindCommands;
+    bool FindNumbers;
+    TCellNumbers Cells;
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
     bool AfterCR = false;
 };
 
-TTextSize MeasureText(std::string_view Text, bool FindCommands = true);
+TTextSize MeasureText(std::string_view Text, bool FindCommands = true, bool FindNumbers = false);
 
 // What a conversion wrote, for the filter's warnings and the window's
 // message.
@@ -104,10 +130,13 @@ public:
 private:
     void EndRow();
     void EmitPending(bool IsLast);
+    void CopyHeaderRow(const char*& P, const char* End);
     struct TTableShape Shape() const;
 
     TTableOptions Options;
     TTextSize Size;
+    std::vector<std::string> Letters; // each column's, where they differ
+    bool BracedHeader = false;        // its cells in braces, as S columns need
     TLineSink Sink;
     TCellEscaper Escaper;
     TLineBuffer Current;

@@ -122,7 +122,7 @@ const TRefusal Refusals[] = {
     {"BadChoice",
      {"--content=middle"},
      "invalid value 'middle' for --content (expected left, "
-     "center, right)"},
+     "center, right, sheet)"},
     {"ChoicesAreCaseSensitive", {"--escape=Markup"}, "invalid value 'Markup' for --escape"},
     {"UnknownRule", {"--rules=left,diagonal"}, "unknown rule 'diagonal' in --rules"},
     {"EmptyRuleName", {"--rules=,left"}, "unknown rule '' in --rules"},
