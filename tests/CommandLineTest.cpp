@@ -133,6 +133,15 @@ const TRefusal Refusals[] = {
     {"MissingValue", {"--caption"}, "option '--caption' needs a value"},
     {"TwoFiles", {"a", "b"}, "more than one input file ('b')"},
     {"TwoSettings", {"--settings=a", "--window-settings"}, "exclude each other"},
+    // A label stands in \label{} and \ref{}: a brace or a space would break them.
+    {"LabelWithSpace",
+     {"--label=tab 1"},
+     "invalid value 'tab 1' for --label (letters, digits and :-_. only)"},
+    {"LabelWithBrace", {"--label=a}b"}, "invalid value 'a}b' for --label"},
+    {"LabelOutsideAscii", {"--label=tab:\xC3\xA4"}, "for --label"},
+    {"BadStyle",
+     {"--style=fancy"},
+     "invalid value 'fancy' for --style (expected classic, booktabs)"},
 };
 
 void PrintTo(const TRefusal& C, std::ostream* Out) {

@@ -500,6 +500,30 @@ TEST(Filter, SettingsFileWithCommandLineWinning) {
                      "\\end{tabular}\n\\end{flushright}\n");
 }
 
+// The current forms from the settings file, edited by hand: the style
+// under [rahmen], the rest under [tabelle]; the command line wins.
+TEST(Filter, CurrentFormsFromSettingsFile) {
+    TTempDir Dir;
+    Dir.Write("Quorvel.ini", "[tabelle]\ninhalt=3\nausrichtung=0\nzahlen=SIUNITX\n"
+                             "[rahmen]\nstil=booktabs\nbutton6=0\n");
+    TRunResult R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini")}, "a\tb\n1\tx\n");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, "% \\usepackage{booktabs} \\usepackage{siunitx}\n\\begin{tabular}{Sl}\n"
+                     "  {a} & b\\\\\n  1 & x\\\\\n\\end{tabular}\n");
+    R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini"), "--style=classic"},
+                   "a\tb\n1\tx\n");
+    EXPECT_EQ(R.Out, "% \\usepackage{siunitx}\n\\begin{tabular}[h]{S|l}\n"
+                     "  {a} & b\\\\\n  1 & x\\\\\n\\end{tabular}\n");
+}
+
+// A label that \label{} cannot hold is refused before any output.
+TEST(Filter, BadLabelExitsTwo) {
+    const TRunResult R = RunProgram(Filter, {"--label=a b"}, "a\n");
+    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_NE(R.Err.find("--label"), std::string::npos) << R.Err;
+}
+
 // The hand-edited escape mode comes from the settings file in any letter
 // case; anything else there is markup; --escape wins.
 TEST(Filter, EscapeModeFromSettingsFile) {
