@@ -41,6 +41,27 @@ void PrintTo(const TFixtureCase& C, std::ostream* Out) {
     *Out << C.Name;
 }
 
+// The form that a careful author writes today: booktabs' rules, the
+// columns as the sheet aligns them, a label, merged rows centred over
+// their rows.
+TTableOptions Current(TTableOptions O = TTableOptions()) {
+    O.Style = tsBooktabs;
+    O.ColumnAlignment = aiSheet;
+    O.TopRule = O.BottomRule = true;
+    O.CaptionEnabled = true;
+    O.CaptionText = "Messung";
+    O.Label = "tab:messung";
+    O.Multirow = true;
+    return O;
+}
+const TArgs CurrentArgs = {"--style=booktabs",    "--content=sheet",
+                           "--label=tab:messung", "--caption=Messung",
+                           "--multirow",          "--rules=inner,top,header,bottom"};
+TArgs With(TArgs Args, const TArgs& More) {
+    Args.insert(Args.end(), More.begin(), More.end());
+    return Args;
+}
+
 const TFixtureCase FixtureCases[] = {
     {"LibreOffice", "libreoffice-calc.html", "libreoffice-calc.tex", AllRulesCaption(),
      AllRulesCaptionArgs},
@@ -57,6 +78,32 @@ const TFixtureCase FixtureCases[] = {
     // A row hidden by its style, a column by a class rule on each of its cells.
     {"HandwrittenHiddenRows", "handwritten-hidden-rows.html", "handwritten-hidden-rows.tex",
      AllRulesCaption(), AllRulesCaptionArgs},
+    // The README's picture: rules broken by merged rows become \cmidrule.
+    {"LibreOfficeCurrent", "libreoffice-calc.html", "libreoffice-calc-booktabs.tex",
+     With(Current(), [](TTableOptions& O) { O.InnerRowRules = true; }),
+     With(CurrentArgs, {"--rules=inner,top,header,rows,bottom"})},
+    // LibreOffice aligns numbers right: their columns are right-aligned,
+    // the header cells keep their own alignment.
+    {"LibreOfficeFormatsCurrent", "real/libreoffice-formats.html",
+     "libreoffice-formats-booktabs.tex", Current(), CurrentArgs},
+    {"GnumericLongSiunitx", "real/gnumeric-long.html", "gnumeric-long-siunitx.tex",
+     With(Current(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     With(CurrentArgs, {"--numbers=siunitx"})},
+    {"GnumericMergedCurrent", "real/gnumeric-merged.html", "gnumeric-merged-booktabs.tex",
+     With(Current(), [](TTableOptions& O) { O.InnerRowRules = true; }),
+     With(CurrentArgs, {"--rules=inner,top,header,rows,bottom"})},
+    // A longtable in booktabs' rules, its bottom rule in the last foot.
+    {"LibreOfficeLongCurrent", "real/libreoffice-long.html", "libreoffice-long-booktabs.tex",
+     Current(), CurrentArgs},
+    // Backgrounds from bgcolor, a row, a class rule and a style; text
+    // colours from a <font> and styles; white and black not written.
+    {"HandwrittenColors", "handwritten-colors.html", "handwritten-colors.tex",
+     With(Current(), [](TTableOptions& O) { O.Colors = true; }), With(CurrentArgs, {"--colors"})},
+    {"HandwrittenColorsOff",
+     "handwritten-colors.html",
+     "handwritten-colors-off.tex",
+     TTableOptions(),
+     {}},
 };
 
 class FixtureCase : public testing::TestWithParam<TFixtureCase> {};
@@ -84,6 +131,41 @@ TEST_P(FixtureCase, ByteForByteAndTypeset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Html, FixtureCase, testing::ValuesIn(FixtureCases),
+                         [](const testing::TestParamInfo<TFixtureCase>& I) {
+                             return I.param.Name;
+                         });
+
+// The text flavour of the captures in the current form: numbers right as
+// the sheet shows them, plain numbers in S columns.
+const TFixtureCase TextFixtureCases[] = {
+    {"LibreOfficeFormatsText", "real/libreoffice-formats.txt", "libreoffice-formats-text.tex",
+     Current(), CurrentArgs},
+    {"GnumericFormatsText", "real/gnumeric-formats.txt", "gnumeric-formats-text.tex", Current(),
+     CurrentArgs},
+    {"GnumericLongTextSiunitx", "real/gnumeric-long.txt", "gnumeric-long-text-siunitx.tex",
+     With(Current(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     With(CurrentArgs, {"--numbers=siunitx"})},
+};
+
+class TextFixtureCase : public testing::TestWithParam<TFixtureCase> {};
+
+TEST_P(TextFixtureCase, ByteForByteAndTypeset) {
+    const TFixtureCase& C = GetParam();
+    const std::string Text = ReadFileBytes(Fixtures + "/" + C.Input);
+    const std::string Expected = ReadFileBytes(Fixtures + "/expected/" + C.Expected);
+    ASSERT_FALSE(Text.empty());
+    const TLines Lines = ConvertTable(Text, C.Options);
+    EXPECT_EQ(Joined(Lines), Expected);
+    TArgs Args = C.Args;
+    Args.push_back(Fixtures + "/" + C.Input);
+    const TRunResult R = RunProgram(Filter, Args, "");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Expected);
+    const TTypesetResult T = Typeset(Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, TextFixtureCase, testing::ValuesIn(TextFixtureCases),
                          [](const testing::TestParamInfo<TFixtureCase>& I) {
                              return I.param.Name;
                          });
