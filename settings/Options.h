@@ -172,8 +172,8 @@ inline constexpr TOption Options[] = {
                                    "earlier versions",
                                    {TableSection, "maskierung", ffName, false}),
     Choice<&TTableOptions::LongTable>("long", LongTableNames,
-                                      "a longtable, which breaks across pages; auto: where the "
-                                      "table is longer than a page",
+                                      "a longtable (package longtable), which breaks across "
+                                      "pages; auto: where the table is longer than a page",
                                       {TableSection, "lang", ffName, false}),
     Choice<&TTableOptions::Unicode>("unicode", UnicodeNames,
                                     "convert: characters pdflatex cannot typeset as the LaTeX "
@@ -203,7 +203,7 @@ inline constexpr TOption Options[] = {
     Switch<&TTableOptions::CaptionEnabled>("caption-from-html", 1,
                                            "put the table in a float with the HTML's own caption"),
     Text<&TTableOptions::Label>("label",
-                                "\\label{NAME} after the caption, in the float (in a longtable "
+                                "\\label{TEXT} after the caption, in the float (in a longtable "
                                 "only with a caption); letters, digits and :-_. only",
                                 IsValidLabel, "letters, digits and :-_. only"),
 };
