@@ -229,7 +229,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
                     Letter = Column; // a cell of lines aligns them as its column
                 const std::size_t Rows = std::min<std::size_t>(Cell.RowSpan, Grid.Height - Y);
                 const bool Multirow = Options.Multirow && Rows > 1;
-                const bool Braced = Numbers && HeaderLike;
+                const bool Braced = Numbers && (Cell.Header || Y == 0); // text to siunitx
                 if (Own)
                     OpenMerge(X, Span, Width, Letter, Options, Line);
                 if (WritesBackground(Cell, Options)) {

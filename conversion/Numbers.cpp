@@ -1,8 +1,6 @@
 #include "Numbers.h"
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -16,7 +14,7 @@ bool IsLetter(char C) {
 
 // Whether S at I begins with Prefix, which is then stepped over.
 bool Take(std::string_view S, std::size_t& I, std::string_view Prefix) {
-    if (S.compare(I, Prefix.size(), Prefix) != 0)
+    if (I >= S.size() || S[I] != Prefix[0] || S.compare(I, Prefix.size(), Prefix) != 0)
         return false;
     I += Prefix.size();
     return true;
@@ -36,11 +34,14 @@ bool TakeSign(std::string_view S, std::size_t& I) {
 // Digits grouped by thousands separators, and one decimal mark: "1,234.5",
 // "1.234,5", "1 234,5", "1'234.5", "0,25", ".5".
 bool TakeMantissa(std::string_view S, std::size_t& I) {
-    std::vector<std::size_t> Groups{0}; // digits between the separators
-    std::string Separators;             // '.', ',' or ' ' for a space or an apostrophe
+    // No number has more groups than this; and no allocation a cell.
+    constexpr std::size_t MaxGroups = 16;
+    std::size_t Groups[MaxGroups + 1] = {0}; // digits between the separators
+    char Separators[MaxGroups];              // '.', ',' or ' ' for a space or an apostrophe
+    std::size_t K = 0;
     while (I < S.size()) {
         if (IsDigit(S[I])) {
-            ++Groups.back();
+            ++Groups[K];
             ++I;
             continue;
         }
@@ -52,21 +53,22 @@ bool TakeMantissa(std::string_view S, std::size_t& I) {
             break;
         if (J >= S.size() || !IsDigit(S[J]))
             break; // a separator stands between digits
-        Separators += Mark ? S[I] : ' ';
-        Groups.push_back(0);
+        if (K == MaxGroups)
+            return false;
+        Separators[K++] = Mark ? S[I] : ' ';
         I = J;
     }
-    const std::size_t K = Separators.size();
     if (K == 0)
         return Groups[0] > 0;
-    const char Last = Separators[K - 1];
-    const bool Same = Separators.find_first_not_of(Last) == std::string::npos;
+    const std::string_view Kinds(Separators, K);
+    const char Last = Kinds[K - 1];
+    const bool Same = Kinds.find_first_not_of(Last) == std::string_view::npos;
     if (K == 1 && Last != ' ')
         return true; // a decimal mark, or a thousands separator: a number either way
     // The separators before a different last one are thousands, and that
     // one is the decimal mark; where all are alike, all are thousands.
     const std::size_t Thousands = Same ? K : K - 1;
-    if (!Same && (Last == ' ' || Separators.find_first_not_of(Separators[0], 0) < K - 1))
+    if (!Same && (Last == ' ' || Kinds.find_first_not_of(Kinds[0]) < K - 1))
         return false;
     if (Groups[0] == 0 || Groups[0] > 3)
         return false;
@@ -166,7 +168,11 @@ unsigned NumberTraits(std::string_view Cell) {
         Cell.remove_prefix(1);
     while (!Cell.empty() && Cell.back() == ' ')
         Cell.remove_suffix(1);
-    if (Cell.empty() || !IsSheetNumber(Cell))
+    // Most cells are text: a number begins with a digit, a sign or a mark.
+    if (Cell.empty() ||
+        !(IsDigit(Cell[0]) || Cell[0] == '-' || Cell[0] == '+' || Cell[0] == '\xE2' ||
+          Cell[0] == '.' || Cell[0] == ',') ||
+        !IsSheetNumber(Cell))
         return 0;
     return ntNumber | PlainTraits(Cell);
 }

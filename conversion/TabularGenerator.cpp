@@ -191,23 +191,34 @@ void TTextMeasure::TCellNumbers::EndRow() {
 }
 
 void TTextMeasure::TCellNumbers::Feed(std::string_view Block) {
-    for (const char C : Block) {
+    const char* P = Block.data();
+    const char* const End = P + Block.size();
+    while (P != End) {
         if (AfterCR) {
             AfterCR = false;
-            if (C == '\n')
-                continue;
+            if (*P == '\n' && ++P == End)
+                break;
         }
-        if (C == '\t') {
+        const char* Q = P;
+        while (Q != End &&
+               (static_cast<unsigned char>(*Q) > '\r' || (*Q != '\t' && *Q != '\r' && *Q != '\n')))
+            ++Q;
+        if (Q != P) {
+            RowHasText = true;
+            Cell.append(
+                P, std::min<std::size_t>(static_cast<std::size_t>(Q - P),
+                                         MaxNumber + 1 - std::min(Cell.size(), MaxNumber + 1)));
+        }
+        if (Q == End)
+            break;
+        if (*Q == '\t') {
             RowHasText = true;
             EndCell();
-        } else if (C == '\r' || C == '\n') {
-            EndRow();
-            AfterCR = C == '\r';
         } else {
-            RowHasText = true;
-            if (Cell.size() <= MaxNumber)
-                Cell += C;
+            EndRow();
+            AfterCR = *Q == '\r';
         }
+        P = Q + 1;
     }
 }
 
