@@ -628,6 +628,68 @@ TEST_P(ReaderCase, LibraryAndFilterShowWhatABrowserShows) {
 INSTANTIATE_TEST_SUITE_P(Html, ReaderCase, testing::ValuesIn(ReaderCases),
                          [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
 
+// The current forms from the HTML, each option alone, each typeset with
+// the packages that its first line names.
+const TReaderCase CurrentCases[] = {
+    // Each column as the sheet aligns most of its body cells, from align=
+    // or a class rule; a header cell of its own alignment keeps it.
+    {"SheetAlignmentOfMostBodyCells",
+     "<table><tr><td align=left>Wert<td>B<tr><td align=right>1<td>x<tr><td align=right>2<td>y"
+     "<tr><td align=left>n/a<td>z</table>",
+     With(Plain(), [](TTableOptions& O) { O.ColumnAlignment = aiSheet; }),
+     PlainArgs({"--content=sheet"}),
+     {"\\begin{tabular}[h]{rl}", "  \\multicolumn{1}{l}{Wert} & B\\\\", "  1 & x\\\\",
+      "  2 & y\\\\", "  n/a & z\\\\", "\\end{tabular}"}},
+    {"SheetAlignmentFromClassRule",
+     "<style>.n{text-align:right}</style><table><tr><th>Wert<tr><td class=n>1,5"
+     "<tr><td class=\"n\">-2,25</table>",
+     With(Plain(), [](TTableOptions& O) { O.ColumnAlignment = aiSheet; }),
+     PlainArgs({"--content=sheet"}),
+     {"\\begin{tabular}[h]{r}", "  \\multicolumn{1}{c}{\\textbf{Wert}}\\\\", "  1,5\\\\",
+      "  -2,25\\\\", "\\end{tabular}"}},
+    {"SiunitxHeaderInBraces",
+     "<table><tr><th>Wert<tr><td>1,5<tr><td>-2,25</table>",
+     With(Plain(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     PlainArgs({"--numbers=siunitx"}),
+     {"% \\usepackage{siunitx}", "\\begin{tabular}[h]{S[output-decimal-marker={,}]}",
+      "  {\\textbf{Wert}}\\\\", "  1,5\\\\", "  -2,25\\\\", "\\end{tabular}"}},
+    // Centred over its rows; the rules around it as without.
+    {"MultirowAlone",
+     "<table><tr><td rowspan=2>a<td>b<tr><td>c</table>",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.Multirow = true;
+              O.HeaderRule = true;
+          }),
+     PlainArgs({"--multirow", "--rules=header"}),
+     {"% \\usepackage{multirow}", "\\begin{tabular}[h]{cc}",
+      "  \\multirow{2}{*}{a} & b\\\\\\cline{2-2}", "   & c\\\\", "\\end{tabular}"}},
+    {"ColorsAlone",
+     "<table><tr><td bgcolor=\"#FFCC00\" style=\"color:#336699\">a"
+     "<td style=\"background:white;color:black\">b</table>",
+     With(Plain(), [](TTableOptions& O) { O.Colors = true; }),
+     PlainArgs({"--colors"}),
+     {"% \\usepackage[table]{xcolor}", "\\begin{tabular}[h]{cc}",
+      "  \\cellcolor[HTML]{FFCC00}\\textcolor[HTML]{336699}{a} & b\\\\", "\\end{tabular}"}},
+};
+
+class CurrentCase : public testing::TestWithParam<TReaderCase> {};
+
+TEST_P(CurrentCase, LibraryAndFilterAndTypeset) {
+    const TReaderCase& C = GetParam();
+    EXPECT_EQ(Converted(C.Html, C.Options), C.Lines);
+    TArgs Args = C.Args;
+    Args.push_back("--from=html");
+    const TRunResult R = RunProgram(Filter, Args, C.Html);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(C.Lines));
+    const TTypesetResult T = Typeset(C.Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, CurrentCase, testing::ValuesIn(CurrentCases),
+                         [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
+
 // Every case's table in one document, with the packages they name loaded,
 // typesets.
 TEST(Html, ReaderCasesTypeset) {
