@@ -514,6 +514,14 @@ TEST(Filter, CurrentFormsFromSettingsFile) {
                    "a\tb\n1\tx\n");
     EXPECT_EQ(R.Out, "% \\usepackage{siunitx}\n\\begin{tabular}[h]{S|l}\n"
                      "  {a} & b\\\\\n  1 & x\\\\\n\\end{tabular}\n");
+
+    Dir.Write("Quorvel.ini", "[tabelle]\nzeilenverbund=1\nfarben=1\nausrichtung=0\n"
+                             "[rahmen]\nbutton3=0\nbutton6=0\n");
+    R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini"), "--from=html"},
+                   "<table><tr><td rowspan=2 bgcolor=#f00>a<td>b<tr><td>c</table>");
+    EXPECT_EQ(R.Out, "% \\usepackage{multirow} \\usepackage[table]{xcolor}\n"
+                     "\\begin{tabular}[h]{cc}\n  \\cellcolor[HTML]{FF0000}\\multirow{2}{*}{a} & "
+                     "b\\\\\n   & c\\\\\n\\end{tabular}\n");
 }
 
 // A label that \label{} cannot hold is refused before any output.
