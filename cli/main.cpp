@@ -44,9 +44,9 @@ int PrintAndExit(const std::string& Text) {
     return std::fflush(stdout) == 0 ? 0 : ExitFailure;
 }
 
-// What the LaTeX holds that pdflatex will not typeset, and a table too long
-// for a page that --long=no keeps a tabular, each said once; the
-// conversion stands.
+// What the LaTeX holds that pdflatex will not typeset, a table too long
+// for a page that --long=no keeps a tabular, and a longtable's label that
+// has no caption to stand with, each said once; the conversion stands.
 void Warn(const TConversionReport& Report, const TTableOptions& Options) {
     const TUntypeset& Unset = Report.Untypeset;
     const std::vector<char32_t>& Listed = Unset.Characters();
@@ -72,6 +72,11 @@ void Warn(const TConversionReport& Report, const TTableOptions& Options) {
                      "%s: the table (%zu rows) is longer than a page; --long=auto breaks it "
                      "across pages\n",
                      ProgramName, Report.Rows);
+    if (!Options.Label.empty() && !Options.CaptionEnabled && Report.LongTable)
+        std::fprintf(stderr,
+                     "%s: a longtable's label stands with its caption; without --caption the "
+                     "label is not written\n",
+                     ProgramName);
 }
 
 void Convert(const TCommandLine& Line) {

@@ -389,6 +389,11 @@ std::vector<TWarningCase> WarningCases() {
          Many,
          "quorvel-convert: pdflatex cannot typeset more than 32 characters as written: " +
              ManyListed + ", ..." + Lua + "\n"},
+        {"LongtableLabelWithoutCaption",
+         {"--long=yes", "--label=tab:x"},
+         "a\n",
+         "quorvel-convert: a longtable's label stands with its caption; without --caption the "
+         "label is not written\n"},
         {"BytesNotUtf8",
          {},
          "a\t\xFF\n",
