@@ -3,9 +3,11 @@
 # percent mode (the escaping of earlier versions) and with a plain copy of
 # the same bytes, and its peak memory on a small and a large input. Two
 # tables: the plain one, and the hard one whose cells also hold math,
-# braces, commands, carets and prices; and the plain one as CSV, every
-# eighth row with a quoted field that holds a comma, against csv2latex on
-# its own format. Prints the ratios; each timing is the median of several
+# braces, commands, carets and prices; the booktabs style beside the
+# classic one, and with BASELINE=FILTER an earlier build of the filter
+# beside this one; and the plain one as CSV, every eighth row with a quoted
+# field that holds a comma, against csv2latex on its own format. Prints the
+# ratios; each timing is the median of several
 # runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,8 @@ runs=${RUNS:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gen=build/bin/quorvel_gentable
-filter=build/bin/quorvel-convert
+filter=${FILTER:-build/bin/quorvel-convert}
+baseline=${BASELINE:-$filter}
 
 "$gen" 500000 >"$work/table.txt"      # about 21 MB
 "$gen" 500000 hard >"$work/hard.txt"  # about 26 MB
@@ -40,7 +43,9 @@ for table in table hard; do
     hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/$table.csv" \
         "$filter $work/$table.txt" \
         "csv2latex --nohead --separator t --block n $work/$table.txt" \
-        "$filter --escape=percent $work/$table.txt" >/dev/null
+        "$filter --escape=percent $work/$table.txt" \
+        "$filter --style=booktabs --rules=top,header,bottom $work/$table.txt" \
+        "$baseline $work/$table.txt" >/dev/null
 done
 hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/csv.csv" \
     "$filter --from=csv $work/table.csv" \
@@ -61,6 +66,8 @@ for table in table hard; do
     t_filter=$(median $table 1)
     t_other=$(median $table 2)
     t_percent=$(median $table 3)
+    t_booktabs=$(median $table 4)
+    t_baseline=$(median $table 5)
     printf '%s table: %s bytes, 500000 rows of 8 cells\n' \
         "$([[ $table == hard ]] && echo hard || echo plain)" "$(stat -c %s "$work/$table.txt")"
     printf '  quorvel-convert %8.1f ms (median of %d; markup mode, the default)\n' \
@@ -71,6 +78,10 @@ for table in table hard; do
         "$(bc -l <<<"$t_other/$t_filter")"
     printf '  ratio markup / percent mode:       %6.2f  (target <= 1.3)\n' \
         "$(bc -l <<<"$t_filter/$t_percent")"
+    printf '  ratio booktabs / classic style:    %6.2f  (target <= 1.1)\n' \
+        "$(bc -l <<<"$t_booktabs/$t_filter")"
+    printf '  ratio this / baseline build:       %6.2f  (target <= 1.1; BASELINE=%s)\n' \
+        "$(bc -l <<<"$t_filter/$t_baseline")" "$baseline"
 done
 t_csv=$(median csv 1)
 t_csv_other=$(median csv 2)

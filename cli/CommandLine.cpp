@@ -138,6 +138,11 @@ bool ParseTableOption(const TOption& O, const char* Value, TCommandLine& Line) {
         break;
     }
     case Settings::okText:
+        if (O.Valid && !O.Valid(Value)) {
+            Line.Error = std::string("invalid value '") + Value + "' for --" + O.Flag + " (" +
+                         O.Allowed + ")";
+            return false;
+        }
         Given.Text = Value;
         break;
     case Settings::okSwitch:
@@ -306,7 +311,8 @@ void ApplyCommandLine(const TCommandLine& Line, TTableOptions& Options) {
         const TOption& O = *G.Option;
         if (O.Kind == Settings::okText) {
             Options.*O.Text = G.Text;
-            Options.*O.Enables = true;
+            if (O.Enables)
+                Options.*O.Enables = true;
         } else {
             O.Set(Options, G.Value);
         }

@@ -87,8 +87,8 @@ TTableOptions OptionsOf(const TCommandLine& Line) {
 }
 
 int PrintAndExit(const std::string& Text) {
-    std::fputs(Text.c_str(), stdout);
-    if (std::fflush(stdout) == 0)
+    // A text longer than the stream's buffer may fail in fputs already.
+    if (std::fputs(Text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
         return 0;
     if (errno == EPIPE)
         EndByBrokenPipe();
@@ -96,8 +96,9 @@ int PrintAndExit(const std::string& Text) {
 }
 
 // What the LaTeX holds that pdflatex will not typeset, the control
-// characters left out, and a table too long for a page that --long=no keeps
-// a tabular, each said once; the conversion stands.
+// characters left out, a table too long for a page that --long=no keeps a
+// tabular, and a longtable's label that has no caption to stand with, each
+// said once; the conversion stands.
 void Warn(const TConversionReport& Report, const TTableOptions& Options) {
     const TUntypeset& Unset = Report.Untypeset;
     const std::vector<char32_t>& Listed = Unset.Characters();
@@ -126,6 +127,11 @@ void Warn(const TConversionReport& Report, const TTableOptions& Options) {
                      "%s: the table (%zu rows) is longer than a page; --long=auto breaks it "
                      "across pages\n",
                      ProgramName, Report.Rows);
+    if (!Options.Label.empty() && !Options.CaptionEnabled && Report.LongTable)
+        std::fprintf(stderr,
+                     "%s: a longtable's label stands with its caption; without --caption the "
+                     "label is not written\n",
+                     ProgramName);
 }
 
 const char* const NoCells = "no cells in the input";
@@ -171,7 +177,7 @@ void Convert(const TCommandLine& Line) {
             throw TFailure(NoCells);
         Report = WriteTwice<TCsvWriter>(Text, Options, Size, ToOutput);
     } else {
-        TTextMeasure Measure(FindCommands);
+        TTextMeasure Measure(FindCommands, NeedsNumbers(Options));
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TTextSize Size = Measure.Size();
         if (Size.Rows == 0)

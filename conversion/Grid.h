@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// A colour as 0xRRGGBB; NoColor where the document gives none.
+inline constexpr std::uint32_t NoColor = 0xFFFFFFFFu;
+
 struct TRun {
     std::string Text;       // as the spreadsheet shows it: not yet escaped
     std::uint32_t Line = 0; // within its cell, from 0
@@ -24,6 +27,7 @@ struct TRun {
     bool Strike = false; // needs ulem's \sout
     bool Superscript = false;
     bool Subscript = false;
+    std::uint32_t Color = NoColor; // of the text
 };
 
 // A cell's alignment as the document gives it; caColumn where it gives
@@ -39,6 +43,7 @@ struct TGridCell {
     std::uint32_t Lines = 0;              // lines may be empty, and hold no run
     TCellAlignment Alignment = caColumn;
     bool Header = false; // a <th>, whose own alignment is written; a <td> follows its column
+    std::uint32_t Background = NoColor;
 };
 
 struct TGrid {

@@ -4,7 +4,9 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,32 @@ std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options
     }
 }
 
-void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
+// "RRGGBB", as \cellcolor[HTML] and \textcolor[HTML] take it.
+void AppendColor(std::uint32_t Color, TLineBuffer& Out) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    char Hex[6];
+    for (int I = 5; I >= 0; --I, Color >>= 4)
+        Hex[I] = Digits[Color & 0xF];
+    Out.Append(std::string_view(Hex, sizeof Hex));
+}
+
+constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000;
+
+bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
+    return Options.Colors && Run.Color != NoColor && Run.Color != Black;
+}
+bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
+    return Options.Colors && Cell.Background != NoColor && Cell.Background != White;
+}
+
+void AppendRun(const TRun& Run, const TTableOptions& Options, TCellEscaper& Escaper,
+               TLineBuffer& Out) {
+    const bool Colored = WritesTextColor(Run, Options);
+    if (Colored) {
+        Out.Append("\\textcolor[HTML]{");
+        AppendColor(Run.Color, Out);
+        Out.Append("}{");
+    }
     // The kernel's wrappers outside, ulem's innermost, so that \sout sees
     // only text: it takes its argument apart word by word.
     const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "",
@@ -37,17 +64,17 @@ void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
             ++Open;
         }
     Escaper.AppendText(Run.Text, Out);
-    for (; Open > 0; --Open)
+    for (Open += Colored; Open > 0; --Open)
         Out.Append("}");
 }
 
 void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view Letter,
-                    TCellEscaper& Escaper, TLineBuffer& Out) {
+                    const TTableOptions& Options, TCellEscaper& Escaper, TLineBuffer& Out) {
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
     const TRun* const End = First + Cell.Runs;
     if (Cell.Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
-            AppendRun(*Run, Escaper, Out);
+            AppendRun(*Run, Options, Escaper, Out);
         return;
     }
     OpenCellLines(Letter, Out);
@@ -55,7 +82,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
     for (const TRun* Run = First; Run != End; ++Run) {
         for (; Line < Run->Line; ++Line)
             Out.Append(RowEnd);
-        AppendRun(*Run, Escaper, Out);
+        AppendRun(*Run, Options, Escaper, Out);
     }
     for (; Line + 1 < Cell.Lines; ++Line)
         Out.Append(RowEnd);
@@ -69,20 +96,75 @@ void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, std::stri
     Out.Append("\\multicolumn{");
     Out.Append(std::to_string(Span));
     Out.Append("}{");
-    if (First == 0 && Options.LeftRule)
+    const bool Bars = DrawsVerticalRules(Options);
+    if (Bars && First == 0 && Options.LeftRule)
         Out.Append("|");
     Out.Append(Letter);
     const bool Last = First + Span == Width;
-    if ((Last && Options.RightRule) || (!Last && Options.InnerColumnRules))
+    if (Bars && ((Last && Options.RightRule) || (!Last && Options.InnerColumnRules)))
         Out.Append("|");
     Out.Append("}{");
 }
 
-// What the strike-through and, in markup mode, the cells' commands need.
-unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options) {
+// The whole of a cell's text as one string, for whether it is a number.
+std::string PlainTextOf(const TGrid& Grid, const TGridCell& Cell) {
+    if (Cell.Lines > 1)
+        return "-"; // lines of their own: no number
+    std::string Text;
+    for (std::uint32_t R = 0; R < Cell.Runs; ++R)
+        Text += Grid.Runs[Cell.FirstRun + R].Text;
+    return Text;
+}
+
+TCellAlignment SheetAlignment(const TGridCell& Cell) {
+    return Cell.Alignment == caColumn ? caLeft : Cell.Alignment; // a browser's start
+}
+
+// Each column's letter where the options make the columns differ: the
+// alignment that most of its body cells have, and siunitx's S columns.
+std::vector<std::string> LettersOf(const TGrid& Grid, const TTableOptions& Options,
+                                   std::size_t Width) {
+    std::vector<std::string> Letters;
+    if (!NeedsNumbers(Options))
+        return Letters;
+    std::vector<std::size_t> Counts(Width * 3, 0); // left, centre, right
+    std::vector<TColumnNumbers> Numbers(Width);
+    for (const TGridCell& Cell : Grid.Cells) {
+        if (Cell.Row == 0 || Cell.Header || Cell.ColumnSpan != 1 || Cell.Column >= Width)
+            continue;
+        ++Counts[Cell.Column * 3 + (SheetAlignment(Cell) - caLeft)];
+        Numbers[Cell.Column].Add(PlainTextOf(Grid, Cell));
+    }
+    for (std::size_t C = 0; C < Width; ++C) {
+        std::string Letter(AlignmentLetter(Options.ColumnAlignment));
+        if (Options.ColumnAlignment == aiSheet) {
+            const std::size_t* const Of = &Counts[C * 3];
+            Letter = Of[2] > Of[0] && Of[2] > Of[1] ? "r" : Of[1] > Of[0] ? "c" : "l";
+        }
+        if (Options.Numbers == ncSiunitx && Numbers[C].Plain())
+            Letter = SiunitxLetter(Numbers[C]);
+        Letters.push_back(std::move(Letter));
+    }
+    return Letters;
+}
+
+// What the strike-through, merges, colours, S columns and, in markup mode,
+// the cells' commands need.
+unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
+                    const std::vector<std::string>& Letters) {
     const bool Struck =
         std::any_of(Grid.Runs.begin(), Grid.Runs.end(), [](const TRun& R) { return R.Strike; });
     unsigned Packages = Struck ? pkUlem : 0u;
+    if (Options.Multirow && std::any_of(Grid.Cells.begin(), Grid.Cells.end(),
+                                        [](const TGridCell& C) { return C.RowSpan > 1; }))
+        Packages |= pkMultirow;
+    if (std::any_of(Grid.Runs.begin(), Grid.Runs.end(),
+                    [&Options](const TRun& R) { return WritesTextColor(R, Options); }) ||
+        std::any_of(Grid.Cells.begin(), Grid.Cells.end(),
+                    [&Options](const TGridCell& C) { return WritesBackground(C, Options); }))
+        Packages |= pkXcolor;
+    if (std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter))
+        Packages |= pkSiunitx;
     if (Options.Escape == emMarkup) {
         TTextMeasure Commands;
         for (const TRun& Run : Grid.Runs) {
@@ -97,7 +179,10 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options) {
 TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
                             const TLineSink& Sink) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
-    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options)};
+    const std::vector<std::string> Letters = LettersOf(Grid, Options, Width);
+    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters),
+                            Letters.empty() ? nullptr : &Letters};
+    const bool Sheet = Options.ColumnAlignment == aiSheet;
     EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
@@ -120,13 +205,41 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
             if (Here && Cells[Next].Column == X) {
                 const TGridCell& Cell = Cells[Next++];
                 const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
-                const TCellAlignment Alignment = Cell.Header ? Cell.Alignment : caColumn;
-                const std::string_view Letter = LetterOf(Alignment, Options);
-                const bool Own = Span > 1 || (Alignment != caColumn &&
-                                              Letter != AlignmentLetter(Options.ColumnAlignment));
+                // A header cell keeps its own alignment; so does a merge
+                // where the columns follow the sheet.
+                const bool HeaderLike = Cell.Header || (Sheet && Y == 0);
+                const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
+                                                 : Sheet ? SheetAlignment(Cell)
+                                                         : Cell.Alignment;
+                const std::string_view Column = ColumnLetter(Options, Shape, X);
+                const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
+                std::string_view Letter = LetterOf(Alignment, Options);
+                const bool Own =
+                    Span > 1 || (!Numbers && Alignment != caColumn && Letter != Column);
+                if (!Own && !Numbers && !Column.empty())
+                    Letter = Column; // a cell of lines aligns them as its column
+                const std::size_t Rows = std::min<std::size_t>(Cell.RowSpan, Grid.Height - Y);
+                const bool Multirow = Options.Multirow && Rows > 1;
+                const bool Braced = Numbers && (Cell.Header || Y == 0); // text to siunitx
                 if (Own)
                     OpenMerge(X, Span, Width, Letter, Options, Line);
-                AppendCellText(Grid, Cell, Letter, Escaper, Line);
+                if (WritesBackground(Cell, Options)) {
+                    Line.Append("\\cellcolor[HTML]{");
+                    AppendColor(Cell.Background, Line);
+                    Line.Append("}");
+                }
+                if (Multirow) {
+                    Line.Append("\\multirow{");
+                    Line.Append(std::to_string(Rows));
+                    Line.Append("}{*}{");
+                }
+                if (Braced)
+                    Line.Append("{");
+                AppendCellText(Grid, Cell, Letter, Options, Escaper, Line);
+                if (Braced)
+                    Line.Append("}");
+                if (Multirow)
+                    Line.Append("}");
                 if (Own)
                     Line.Append("}");
                 for (std::size_t C = X; C < X + Span; ++C) {
@@ -155,7 +268,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
         Line.Append(RowEnd);
 
         const bool IsLast = Y + 1 == Rows;
-        if (HasRuleAfterRow(Options, Y, IsLast)) {
+        if (HasRuleAfterRow(Options, Shape, Y, IsLast)) {
             // A rule stops where a merge runs on into the next row.
             Stretches.clear();
             bool Crossed = false;
@@ -171,7 +284,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
                 Stretches.push_back({X + 1, End});
                 X = End;
             }
-            AppendRulesAfterRow(Options, Y, IsLast, Line, Crossed ? &Stretches : nullptr);
+            AppendRulesAfterRow(Options, Shape, Y, IsLast, Line, Crossed ? &Stretches : nullptr);
         }
         if (Y == 0)
             EmitHeaderRow(Options, Shape, Line.View(), Sink);

@@ -22,6 +22,14 @@ enum TLongTable { ltAuto, ltYes, ltNo };
 // that shows them, or kept for engines that read Unicode.
 enum TUnicodeMode { umConvert, umKeep };
 
+// The rules' look: vertical bars and \hline as earlier versions write
+// them, or booktabs' rules of different weights and no vertical rules.
+enum TTableStyle { tsClassic, tsBooktabs };
+
+// Columns of plain numbers as they are, or as siunitx's S columns, which
+// align them at the decimal mark.
+enum TNumberColumns { ncAsLetters, ncSiunitx };
+
 // Item indexes of the two alignment radio groups, whose items are
 // "Linksbündig", "Zentriert" and "Rechtsbündig"; aiNone is no item checked.
 // They stay plain ints because a settings file may hold any of them.
@@ -29,9 +37,16 @@ inline constexpr int aiNone = -1;
 inline constexpr int aiLeft = 0;
 inline constexpr int aiCenter = 1;
 inline constexpr int aiRight = 2;
+// Columns only: each column as the sheet shows it.
+inline constexpr int aiSheet = 3;
+
+// Whether Label may stand in \label{}: ASCII letters, digits and ":-_."
+// only. The empty label is no label.
+bool IsValidLabel(const std::string& Label);
 
 struct TTableOptions {
-    // Columns: aiLeft "l", aiCenter "c", aiRight "r", aiNone no letter.
+    // Columns: aiLeft "l", aiCenter "c", aiRight "r", aiNone no letter,
+    // aiSheet each column's own.
     int ColumnAlignment = aiCenter;
     // The table: aiCenter a center environment, aiRight flushright, aiLeft
     // and aiNone no environment.
@@ -49,4 +64,9 @@ struct TTableOptions {
     TEscapeMode Escape = emMarkup;
     TLongTable LongTable = ltAuto;
     TUnicodeMode Unicode = umConvert;
+    TTableStyle Style = tsClassic;
+    std::string Label; // \label{} after the caption; empty for none
+    TNumberColumns Numbers = ncAsLetters;
+    bool Multirow = false; // a cell merged across rows as \multirow, centred over them
+    bool Colors = false;   // the cells' background and text colours
 };

@@ -3,10 +3,23 @@
 #include "Escape.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr std::string_view Rule = "\\hline";
+
+bool HasLabel(const TTableOptions& Options) {
+    return !Options.Label.empty() && IsValidLabel(Options.Label);
+}
+
+void AppendLabel(const TTableOptions& Options, TLineBuffer& Line) {
+    if (!HasLabel(Options))
+        return;
+    Line.Append("\\label{");
+    Line.Append(Options.Label);
+    Line.Append("}");
+}
 
 void EmitCaption(const TTableOptions& Options, const TLineSink& Sink, std::string_view After = {}) {
     TLineBuffer Line;
@@ -16,8 +29,34 @@ void EmitCaption(const TTableOptions& Options, const TLineSink& Sink, std::strin
     else
         TCellEscaper(Options.Escape, Options.Unicode).AppendText(Options.CaptionText, Line);
     Line.Append("}");
+    AppendLabel(Options, Line);
     Line.Append(After);
     Sink(Line.View());
+}
+
+// A float places its content with a declaration, which booktabs' style
+// prefers to an environment's extra vertical space.
+bool PlacesByDeclaration(const TTableOptions& Options) {
+    return Options.Style == tsBooktabs && HasFloat(Options);
+}
+
+// In a booktabs longtable the bottom rule stands in the last page's foot.
+bool BottomRuleInFoot(const TTableOptions& Options, const TTableShape& Shape) {
+    return Options.Style == tsBooktabs && IsLongTable(Options, Shape.Rows);
+}
+
+// Booktabs' rules after a row: a \midrule where a classic table has a
+// \hline, but none right before the bottom rule.
+struct TBooktabsRules {
+    bool Mid = false, Bottom = false;
+};
+TBooktabsRules BooktabsRulesAfterRow(const TTableOptions& Options, const TTableShape& Shape,
+                                     std::size_t Index, bool IsLast) {
+    TBooktabsRules R;
+    R.Bottom = Options.BottomRule && IsLast && !BottomRuleInFoot(Options, Shape);
+    R.Mid = !R.Bottom &&
+            ((Options.HeaderRule && Index == 0) || (Options.InnerRowRules && Index > 0 && !IsLast));
+    return R;
 }
 
 int RuleCountAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast) {
@@ -35,6 +74,8 @@ std::string_view AlignmentLetter(int ColumnAlignment) {
         return "c";
     case aiRight:
         return "r";
+    case aiSheet:
+        return "l"; // where no column is known, as a sheet shows text
     default:
         return "";
     }
@@ -66,32 +107,57 @@ void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& 
     Row.Swap(Scratch);
 }
 
+bool IsValidLabel(const std::string& Label) {
+    for (const char C : Label)
+        if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') ||
+              C == ':' || C == '-' || C == '_' || C == '.'))
+            return false;
+    return true;
+}
+
+bool HasFloat(const TTableOptions& Options) {
+    return Options.CaptionEnabled || HasLabel(Options);
+}
+
+std::string_view ColumnLetter(const TTableOptions& Options, const TTableShape& Shape,
+                              std::size_t Column) {
+    if (Shape.Letters && Column < Shape.Letters->size())
+        return (*Shape.Letters)[Column];
+    return AlignmentLetter(Options.ColumnAlignment);
+}
+
+std::string SiunitxLetter(const TColumnNumbers& Numbers) {
+    // siunitx prints a dot unless told; a sheet's comma stays a comma.
+    return Numbers.Comma ? "S[output-decimal-marker={,}]" : "S";
+}
+
 bool IsLongTable(const TTableOptions& Options, std::size_t Rows) {
     return Options.LongTable == ltYes || (Options.LongTable == ltAuto && LongerThanPage(Rows));
 }
 
 void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink) {
     const bool Long = IsLongTable(Options, Shape.Rows);
-    unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u);
+    const bool Booktabs = Options.Style == tsBooktabs;
+    unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u) | (Booktabs ? pkBooktabs : 0u);
     if (Options.CaptionEnabled && Options.Escape == emMarkup) {
         TTextMeasure Caption; // the commands it names
         Caption.Feed(Options.CaptionText);
         Packages |= Caption.Size().Packages;
     }
     if (Packages != 0) {
+        static constexpr std::pair<unsigned, std::string_view> Names[] = {
+            {pkLongtable, " \\usepackage{longtable}"},  {pkBooktabs, " \\usepackage{booktabs}"},
+            {pkMultirow, " \\usepackage{multirow}"},    {pkSiunitx, " \\usepackage{siunitx}"},
+            {pkXcolor, " \\usepackage[table]{xcolor}"}, {pkUlem, " \\usepackage[normalem]{ulem}"},
+            {pkAmsmath, " \\usepackage{amsmath}"},      {pkAmssymb, " \\usepackage{amssymb}"},
+        };
         std::string Line = "%";
-        if (Packages & pkLongtable)
-            Line.append(" \\usepackage{longtable}");
-        if (Packages & pkUlem)
-            Line.append(" \\usepackage[normalem]{ulem}");
-        if (Packages & pkAmsmath)
-            Line.append(" \\usepackage{amsmath}");
-        if (Packages & pkAmssymb)
-            Line.append(" \\usepackage{amssymb}");
+        for (const auto& [Package, Name] : Names)
+            if (Packages & Package)
+                Line.append(Name);
         Sink(Line);
     }
 
-    const std::string_view Letter = AlignmentLetter(Options.ColumnAlignment);
     std::string Line;
     if (Long) {
         // A longtable places itself and cannot float: no environment around
@@ -100,25 +166,39 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
                : Options.TableAlignment == aiRight ? "\\begin{longtable}[r]{"
                                                    : "\\begin{longtable}[l]{";
     } else {
-        if (Options.CaptionEnabled)
+        if (HasFloat(Options))
             Sink("\\begin{table}[h]");
-        if (Options.TableAlignment == aiCenter)
+        if (PlacesByDeclaration(Options)) {
+            if (Options.TableAlignment == aiCenter)
+                Sink("\\centering");
+            else if (Options.TableAlignment == aiLeft)
+                Sink("\\raggedright");
+            else if (Options.TableAlignment == aiRight)
+                Sink("\\raggedleft");
+        } else if (Options.TableAlignment == aiCenter) {
             Sink("\\begin{center}");
-        else if (Options.TableAlignment == aiRight)
+        } else if (Options.TableAlignment == aiRight) {
             Sink("\\begin{flushright}");
-        if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove)
+        }
+        if (Options.CaptionEnabled && Options.CaptionPlacement == cpAbove) {
             EmitCaption(Options, Sink);
-        Line = "\\begin{tabular}[h]{";
+        } else if (!Options.CaptionEnabled && HasLabel(Options)) {
+            TLineBuffer Label;
+            AppendLabel(Options, Label);
+            Sink(Label.View());
+        }
+        Line = Booktabs ? "\\begin{tabular}{" : "\\begin{tabular}[h]{";
     }
-    if (Options.LeftRule)
+    const bool Bars = DrawsVerticalRules(Options);
+    if (Bars && Options.LeftRule)
         Line.append("|");
-    Line.append(Letter);
+    Line.append(ColumnLetter(Options, Shape, 0));
     for (std::size_t I = 1; I < Shape.Columns; ++I) {
-        if (Options.InnerColumnRules)
+        if (Bars && Options.InnerColumnRules)
             Line.append("|");
-        Line.append(Letter);
+        Line.append(ColumnLetter(Options, Shape, I));
     }
-    if (Options.RightRule)
+    if (Bars && Options.RightRule)
         Line.append("|");
     Line.append("}");
     Sink(Line);
@@ -126,7 +206,7 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
     if (Long && Options.CaptionEnabled)
         EmitCaption(Options, Sink, RowEnd);
     if (Options.TopRule)
-        Sink(std::string(RowIndent) + std::string(Rule));
+        Sink(std::string(RowIndent) + (Booktabs ? "\\toprule" : std::string(Rule)));
 }
 
 void EmitHeaderRow(const TTableOptions& Options, const TTableShape& Shape, std::string_view Line,
@@ -138,18 +218,45 @@ void EmitHeaderRow(const TTableOptions& Options, const TTableShape& Shape, std::
         // The caption once, on the first page; the rest repeat at every page.
         Sink("\\endfirsthead");
         if (Options.TopRule)
-            Sink(std::string(RowIndent) + std::string(Rule));
+            Sink(std::string(RowIndent) +
+                 (Options.Style == tsBooktabs ? "\\toprule" : std::string(Rule)));
         Sink(Line);
     }
     Sink("\\endhead");
+    if (BottomRuleInFoot(Options, Shape) && Options.BottomRule) {
+        Sink(std::string(RowIndent) + "\\bottomrule");
+        Sink("\\endlastfoot");
+    }
 }
 
-bool HasRuleAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast) {
+bool HasRuleAfterRow(const TTableOptions& Options, const TTableShape& Shape, std::size_t Index,
+                     bool IsLast) {
+    if (Options.Style == tsBooktabs) {
+        const TBooktabsRules R = BooktabsRulesAfterRow(Options, Shape, Index, IsLast);
+        return R.Mid || R.Bottom;
+    }
     return RuleCountAfterRow(Options, Index, IsLast) > 0;
 }
 
-void AppendRulesAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast,
-                         TLineBuffer& Line, const std::vector<TColumnStretch>* Stretches) {
+void AppendRulesAfterRow(const TTableOptions& Options, const TTableShape& Shape, std::size_t Index,
+                         bool IsLast, TLineBuffer& Line,
+                         const std::vector<TColumnStretch>* Stretches) {
+    if (Options.Style == tsBooktabs) {
+        const TBooktabsRules R = BooktabsRulesAfterRow(Options, Shape, Index, IsLast);
+        if (R.Mid && !Stretches)
+            Line.Append("\\midrule");
+        if (R.Mid && Stretches)
+            for (const TColumnStretch& S : *Stretches) {
+                Line.Append("\\cmidrule(lr){");
+                Line.Append(std::to_string(S.First));
+                Line.Append("-");
+                Line.Append(std::to_string(S.Last));
+                Line.Append("}");
+            }
+        if (R.Bottom)
+            Line.Append("\\bottomrule");
+        return;
+    }
     for (int I = RuleCountAfterRow(Options, Index, IsLast); I > 0; --I) {
         if (!Stretches) {
             Line.Append(Rule);
@@ -173,10 +280,11 @@ void EmitClosing(const TTableOptions& Options, const TTableShape& Shape, const T
     Sink("\\end{tabular}");
     if (Options.CaptionEnabled && Options.CaptionPlacement == cpBelow)
         EmitCaption(Options, Sink);
-    if (Options.TableAlignment == aiCenter)
+    // A declaration ends with the float.
+    if (!PlacesByDeclaration(Options) && Options.TableAlignment == aiCenter)
         Sink("\\end{center}");
-    else if (Options.TableAlignment == aiRight)
+    else if (!PlacesByDeclaration(Options) && Options.TableAlignment == aiRight)
         Sink("\\end{flushright}");
-    if (Options.CaptionEnabled)
+    if (HasFloat(Options))
         Sink("\\end{table}");
 }

@@ -7,7 +7,10 @@
 #include "LineBuffer.h"
 #include "TabularGenerator.h"
 
+#include "Numbers.h"
+
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +42,10 @@ enum TPackage : unsigned {
     pkUlem = 1u << 1, // with normalem, which keeps \emph italic
     pkAmsmath = 1u << 2,
     pkAmssymb = 1u << 3,
+    pkBooktabs = 1u << 4,
+    pkMultirow = 1u << 5,
+    pkSiunitx = 1u << 6,
+    pkXcolor = 1u << 7, // with its table option, which loads colortbl for \cellcolor
 };
 
 // What the frame must know of a table before its first line.
@@ -46,7 +53,23 @@ struct TTableShape {
     std::size_t Columns = 1;
     std::size_t Rows = 0;
     unsigned Packages = 0; // what the cells' own code needs
+    // Each column's letter, where the columns differ; null where every
+    // column takes the options' letter.
+    const std::vector<std::string>* Letters = nullptr;
 };
+
+// The letter of column Column (from 0) in the column line.
+std::string_view ColumnLetter(const TTableOptions& Options, const TTableShape& Shape,
+                              std::size_t Column);
+
+// The S column of siunitx for a column of plain numbers: its letter.
+std::string SiunitxLetter(const TColumnNumbers& Numbers);
+inline bool IsSiunitxLetter(std::string_view Letter) {
+    return !Letter.empty() && Letter[0] == 'S';
+}
+
+// Whether the table stands in a float: for its caption or its label.
+bool HasFloat(const TTableOptions& Options);
 
 // Rows below the header that still fit a page as a tabular.
 inline constexpr std::size_t PageBodyRows = 40;
@@ -71,13 +94,20 @@ struct TColumnStretch {
 
 // Whether any rule follows row Index: the header rule, an inner row rule
 // or the bottom rule, each where the options and the row's place call for it.
-bool HasRuleAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast);
+bool HasRuleAfterRow(const TTableOptions& Options, const TTableShape& Shape, std::size_t Index,
+                     bool IsLast);
 
 // Appends the rules that follow row Index to its line. With Stretches, each
 // rule is drawn over those stretches only, as where a merged cell runs on
 // into the next row.
-void AppendRulesAfterRow(const TTableOptions& Options, std::size_t Index, bool IsLast,
-                         TLineBuffer& Line, const std::vector<TColumnStretch>* Stretches = nullptr);
+void AppendRulesAfterRow(const TTableOptions& Options, const TTableShape& Shape, std::size_t Index,
+                         bool IsLast, TLineBuffer& Line,
+                         const std::vector<TColumnStretch>* Stretches = nullptr);
+
+// Whether the style draws vertical rules, which booktabs' never does.
+inline bool DrawsVerticalRules(const TTableOptions& Options) {
+    return Options.Style == tsClassic;
+}
 
 // The end of the tabular, the caption below and the environments' ends.
 void EmitClosing(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink);

@@ -15,7 +15,28 @@
 #include <immintrin.h>
 #endif
 
-namespace {} // namespace
+namespace {
+
+// Each column's letter where the options make the columns differ: numbers
+// right and text left as a sheet shows them, and siunitx's S columns.
+std::vector<std::string> LettersOf(const TTableOptions& Options, const TTextSize& Size) {
+    std::vector<std::string> Letters;
+    if (!NeedsNumbers(Options))
+        return Letters;
+    for (std::size_t C = 0; C < Size.Columns; ++C) {
+        const TColumnNumbers Numbers = C < Size.Numbers.size() ? Size.Numbers[C] : TColumnNumbers();
+        std::string Letter = Options.ColumnAlignment != aiSheet
+                                 ? std::string(AlignmentLetter(Options.ColumnAlignment))
+                             : Numbers.Numbers() ? "r"
+                                                 : "l";
+        if (Options.Numbers == ncSiunitx && Numbers.Plain())
+            Letter = SiunitxLetter(Numbers);
+        Letters.push_back(std::move(Letter));
+    }
+    return Letters;
+}
+
+} // namespace
 
 #if defined(__SSE2__)
 // The positions of LF, CR, TAB and backslash among 64 bytes, as bits.
@@ -152,7 +173,58 @@ __attribute__((noinline, cold)) void TTextMeasure::ReadName(const char* P, const
     EndName();
 }
 
+void TTextMeasure::TCellNumbers::EndCell() {
+    if (HeaderDone) {
+        if (Column >= Columns.size())
+            Columns.resize(Column + 1);
+        Columns[Column].Add(Cell.size() > MaxNumber ? std::string_view("-") : Cell);
+    }
+    Cell.clear();
+    ++Column;
+}
+
+void TTextMeasure::TCellNumbers::EndRow() {
+    EndCell();
+    HeaderDone = HeaderDone || RowHasText;
+    RowHasText = false;
+    Column = 0;
+}
+
+void TTextMeasure::TCellNumbers::Feed(std::string_view Block) {
+    const char* P = Block.data();
+    const char* const End = P + Block.size();
+    while (P != End) {
+        if (AfterCR) {
+            AfterCR = false;
+            if (*P == '\n' && ++P == End)
+                break;
+        }
+        const char* Q = P;
+        while (Q != End &&
+               (static_cast<unsigned char>(*Q) > '\r' || (*Q != '\t' && *Q != '\r' && *Q != '\n')))
+            ++Q;
+        if (Q != P) {
+            RowHasText = true;
+            Cell.append(
+                P, std::min<std::size_t>(static_cast<std::size_t>(Q - P),
+                                         MaxNumber + 1 - std::min(Cell.size(), MaxNumber + 1)));
+        }
+        if (Q == End)
+            break;
+        if (*Q == '\t') {
+            RowHasText = true;
+            EndCell();
+        } else {
+            EndRow();
+            AfterCR = *Q == '\r';
+        }
+        P = Q + 1;
+    }
+}
+
 void TTextMeasure::Feed(std::string_view Block) {
+    if (FindNumbers)
+        Cells.Feed(Block);
     const char* P = Block.data();
     const char* const End = P + Block.size();
     Shift = Fed - reinterpret_cast<std::uintptr_t>(P);
@@ -203,11 +275,17 @@ TTextSize TTextMeasure::Size() const {
     Result.Rows = Last.Rows;
     Result.Columns = Last.Columns;
     Result.LongestRow = Last.Longest;
+    if (FindNumbers) {
+        TCellNumbers Rest = Cells;
+        if (Rest.RowHasText || !Rest.Cell.empty())
+            Rest.EndRow(); // a final row with no break after it
+        Result.Numbers = std::move(Rest.Columns);
+    }
     return Result;
 }
 
-TTextSize MeasureText(std::string_view Text, bool FindCommands) {
-    TTextMeasure Measure(FindCommands);
+TTextSize MeasureText(std::string_view Text, bool FindCommands, bool FindNumbers) {
+    TTextMeasure Measure(FindCommands, FindNumbers);
     Measure.Feed(Text);
     return Measure.Size();
 }
@@ -215,11 +293,13 @@ TTextSize MeasureText(std::string_view Text, bool FindCommands) {
 TRowWriter::TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
     : Options(std::move(Options)), Size(Size), Escaper(this->Options.Escape, this->Options.Unicode),
       Sink(std::move(Sink)) {
+    Letters = LettersOf(this->Options, this->Size);
+    BracedHeader = std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter);
     Current.Assign(RowIndent);
     for (int Place = 0; Place < 4; ++Place) {
         TLineBuffer End;
         End.Append(RowEnd);
-        AppendRulesAfterRow(this->Options, Place & 1 ? 0 : 1, Place & 2, End);
+        AppendRulesAfterRow(this->Options, Shape(), Place & 1 ? 0 : 1, Place & 2, End);
         TRowEnd& Kept = RowEnds[Place];
         Kept.Text.assign(End.View());
         std::memcpy(Kept.Bytes, Kept.Text.data(), std::min(Kept.Text.size(), sizeof Kept.Bytes));
@@ -227,7 +307,9 @@ TRowWriter::TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
 }
 
 TTableShape TRowWriter::Shape() const {
-    return {Size.Columns, Size.Rows, Options.Escape == emMarkup ? Size.Packages : 0u};
+    return {Size.Columns, Size.Rows,
+            (Options.Escape == emMarkup ? Size.Packages : 0u) | (BracedHeader ? pkSiunitx : 0u),
+            Letters.empty() ? nullptr : &Letters};
 }
 
 void TRowWriter::EndRow(bool Empty, std::size_t Cells) {
@@ -285,6 +367,33 @@ TConversionReport TRowWriter::Report() const {
 TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
     : TRowWriter(std::move(Options), Size, std::move(Sink)) {}
 
+// The first row cell by cell, each cell of an S column in braces, which
+// siunitx then takes as text.
+void TTabularWriter::CopyHeaderRow(const char*& P, const char* End) {
+    const char* Break = P;
+    while (Break != End && *Break != '\r' && *Break != '\n')
+        ++Break;
+    const char* Cell = P;
+    for (std::size_t Column = 0;; ++Column) {
+        const char* const CellEnd = std::find(Cell, Break, '\t');
+        if (Column > 0) {
+            Current.Append(" & ");
+            ++CurrentTabs;
+        }
+        const bool Braced = IsSiunitxLetter(ColumnLetter(Options, Shape(), Column));
+        if (Braced)
+            Current.Append("{");
+        Escaper.AppendText(std::string_view(Cell, static_cast<std::size_t>(CellEnd - Cell)),
+                           Current);
+        if (Braced)
+            Current.Append("}");
+        if (CellEnd == Break)
+            break;
+        Cell = CellEnd + 1;
+    }
+    P = Break;
+}
+
 void TTabularWriter::Feed(std::string_view Block) {
     const char* P = Block.data();
     const char* const End = P + Block.size();
@@ -294,7 +403,10 @@ void TTabularWriter::Feed(std::string_view Block) {
             ++P;
     }
     while (P != End) {
-        Escaper.CopyRow(P, End, Current, CurrentTabs);
+        if (BracedHeader && RowsWritten() == 0 && *P != '\r' && *P != '\n')
+            CopyHeaderRow(P, End);
+        else
+            Escaper.CopyRow(P, End, Current, CurrentTabs);
         if (P == End)
             break;
         const char C = *P++;
@@ -322,7 +434,7 @@ void TTabularWriter::Finish() {
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
                                const TLineSink& Sink) {
-    const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup);
+    const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup, NeedsNumbers(Options));
     if (Size.LongestRow > MaxRowBytes) {
         TConversionReport Refused;
         Refused.RowTooLong = true;

@@ -9,6 +9,7 @@
 
 #include "Escape.h"
 #include "LineBuffer.h"
+#include "Numbers.h"
 #include "TableOptions.h"
 
 #include <algorithm>
@@ -32,7 +33,15 @@ struct TTextSize {
     // costs a package the preamble need not have had.
     unsigned Packages = 0;
     std::size_t LongestRow = 0; // in bytes, its break not counted
+    // What each column's body cells are, below the first row; only where
+    // asked for.
+    std::vector<TColumnNumbers> Numbers;
 };
+
+// Whether the options need to know which columns hold numbers.
+inline bool NeedsNumbers(const TTableOptions& Options) {
+    return Options.ColumnAlignment == aiSheet || Options.Numbers == ncSiunitx;
+}
 
 // The longest row the writers take: far beyond any table that TeX can read,
 // and short enough that what it becomes fits in memory.
@@ -71,12 +80,27 @@ struct TRowCounts {
 class TTextMeasure {
 public:
     // FindCommands: look for the commands' packages too, which only markup
-    // mode writes.
-    explicit TTextMeasure(bool FindCommands = true) : FindCommands(FindCommands) {}
+    // mode writes. FindNumbers: which columns hold numbers, which costs a
+    // reading cell by cell.
+    explicit TTextMeasure(bool FindCommands = true, bool FindNumbers = false)
+        : FindCommands(FindCommands), FindNumbers(FindNumbers) {}
     void Feed(std::string_view Block);
     TTextSize Size() const;
 
 private:
+    // The cells one by one, beside the rounds, which see rows only.
+    struct TCellNumbers {
+        static constexpr std::size_t MaxNumber = 64; // bytes; a longer cell is text
+        std::vector<TColumnNumbers> Columns;
+        std::string Cell;
+        std::size_t Column = 0;
+        bool RowHasText = false, HeaderDone = false, AfterCR = false;
+
+        void Feed(std::string_view Block);
+        void EndCell();
+        void EndRow();
+    };
+
     void EndName();
     void ReadName(const char* P, const char* End);
     const char* Rounds(const char* P, const char* End);
@@ -88,6 +112,8 @@ private:
     TRowCounts Counts;
     TTextSize Found; // its packages; the rest comes from Counts
     bool FindCommands;
+    bool FindNumbers;
+    TCellNumbers Cells;
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
     bool AfterCR = false;
@@ -95,7 +121,7 @@ private:
     std::uintptr_t Shift = 0; // from an address in the block to its offset
 };
 
-TTextSize MeasureText(std::string_view Text, bool FindCommands = true);
+TTextSize MeasureText(std::string_view Text, bool FindCommands = true, bool FindNumbers = false);
 
 // What a conversion wrote, for the filter's warnings and the window's
 // message.
@@ -124,14 +150,18 @@ protected:
     // Emits the last row and the closing lines. Call once.
     void Close();
 
+    struct TTableShape Shape() const;
+    std::size_t RowsWritten() const { return Written; }
+
     TTableOptions Options;
     TTextSize Size;
+    std::vector<std::string> Letters; // each column's, where they differ
+    bool BracedHeader = false;        // its cells in braces, as S columns need
     TCellEscaper Escaper;
     TLineBuffer Current;
 
 private:
     void EmitPending(bool IsLast);
-    struct TTableShape Shape() const;
 
     TLineSink Sink;
     TLineBuffer Pending;
@@ -161,6 +191,7 @@ public:
 
 private:
     void EndTextRow();
+    void CopyHeaderRow(const char*& P, const char* End);
 
     std::size_t CurrentTabs = 0;
     bool AfterCR = false;

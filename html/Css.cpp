@@ -60,7 +60,82 @@ bool IsNameChar(char C) {
            C == '_';
 }
 
+int HexDigit(char C) {
+    return C >= '0' && C <= '9'   ? C - '0'
+           : C >= 'a' && C <= 'f' ? C - 'a' + 10
+           : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                  : -1;
+}
+
+// The three or four numbers of rgb() and rgba(), each 0 to 255 or a
+// percentage.
+std::optional<std::uint32_t> ParseRgb(std::string_view Arguments) {
+    std::uint32_t Color = 0;
+    int Count = 0;
+    while (!Arguments.empty()) {
+        const std::size_t End = std::min(Arguments.find_first_of(", /"), Arguments.size());
+        const std::string_view Word = Arguments.substr(0, End);
+        Arguments.remove_prefix(std::min(End + 1, Arguments.size()));
+        if (Word.empty())
+            continue;
+        if (++Count == 4) // the alpha: transparent at 0
+            return Word == "0" || Word == "0%" ? std::optional<std::uint32_t>(NoColor)
+                                               : std::optional<std::uint32_t>(Color);
+        double Value = 0, Scale = 0;
+        bool Digits = false;
+        for (std::size_t I = 0; I < Word.size(); ++I) {
+            const char C = Word[I];
+            if (C >= '0' && C <= '9') {
+                Value = Scale ? Value + (C - '0') / (Scale *= 10) : Value * 10 + (C - '0');
+                Digits = true;
+            } else if (C == '.' && !Scale) {
+                Scale = 1;
+            } else if (C == '%' && I + 1 == Word.size()) {
+                Value = Value * 255 / 100;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!Digits || Count > 3)
+            return std::nullopt;
+        Color = Color << 8 | static_cast<std::uint32_t>(std::min(Value + 0.5, 255.0));
+    }
+    return Count >= 3 ? std::optional<std::uint32_t>(Color) : std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::uint32_t> ParseColor(std::string_view Value) {
+    const std::string Name = Lower(TrimAsciiSpace(Value));
+    if (!Name.empty() && Name[0] == '#' && (Name.size() == 4 || Name.size() == 7)) {
+        std::uint32_t Color = 0;
+        for (std::size_t I = 1; I < Name.size(); ++I) {
+            const int Digit = HexDigit(Name[I]);
+            if (Digit < 0)
+                return std::nullopt;
+            Color = Color << (Name.size() == 4 ? 8 : 4) |
+                    static_cast<std::uint32_t>(Name.size() == 4 ? Digit * 17 : Digit);
+        }
+        return Color;
+    }
+    if (Name.rfind("rgb(", 0) == 0 || Name.rfind("rgba(", 0) == 0) {
+        const std::size_t Open = Name.find('('), Close = Name.rfind(')');
+        if (Close == std::string::npos || Close < Open)
+            return std::nullopt;
+        return ParseRgb(std::string_view(Name).substr(Open + 1, Close - Open - 1));
+    }
+    static const std::unordered_map<std::string_view, std::uint32_t> Names = {
+        {"transparent", NoColor}, {"black", 0x000000},   {"white", 0xFFFFFF},
+        {"red", 0xFF0000},        {"green", 0x008000},   {"blue", 0x0000FF},
+        {"yellow", 0xFFFF00},     {"gray", 0x808080},    {"grey", 0x808080},
+        {"silver", 0xC0C0C0},     {"maroon", 0x800000},  {"navy", 0x000080},
+        {"purple", 0x800080},     {"teal", 0x008080},    {"olive", 0x808000},
+        {"lime", 0x00FF00},       {"aqua", 0x00FFFF},    {"cyan", 0x00FFFF},
+        {"fuchsia", 0xFF00FF},    {"magenta", 0xFF00FF}, {"orange", 0xFFA500},
+    };
+    const auto Found = Names.find(Name);
+    return Found == Names.end() ? std::nullopt : std::optional<std::uint32_t>(Found->second);
+}
 
 // "font-weight: bold; font-style: italic" and the like.
 TFormatChange ParseDeclarations(std::string_view Block) {
@@ -93,6 +168,21 @@ TFormatChange ParseDeclarations(std::string_view Block) {
         } else if (Property == "text-align") {
             if (const std::optional<TCellAlignment> Alignment = AlignmentOf(Value))
                 Change.Alignment = Alignment;
+        } else if (Property == "color") {
+            if (const std::optional<std::uint32_t> Color = ParseColor(Value))
+                Change.Color = Color;
+        } else if (Property == "background-color") {
+            if (const std::optional<std::uint32_t> Color = ParseColor(Value))
+                Change.Background = Color;
+        } else if (Property == "background" && Value != "inherit") {
+            // The shorthand resets the colour where it names none.
+            Change.Background = NoColor;
+            for (std::string_view Rest = Value; !Rest.empty();) {
+                const std::size_t Space = std::min(Rest.find(' '), Rest.size());
+                if (const std::optional<std::uint32_t> Color = ParseColor(Rest.substr(0, Space)))
+                    Change.Background = Color;
+                Rest.remove_prefix(std::min(Space + 1, Rest.size()));
+            }
         } else if (Property == "display") {
             if (!Value.empty() && Value != "inherit")
                 Change.Hidden = Value == "none";
@@ -129,6 +219,8 @@ void TFormatChange::Then(const TFormatChange& Later) {
     Take(Invisible, Later.Invisible);
     Take(Vertical, Later.Vertical);
     Take(Alignment, Later.Alignment);
+    Take(Color, Later.Color);
+    Take(Background, Later.Background);
     Take(Hidden, Later.Hidden);
 }
 
@@ -141,6 +233,10 @@ void TFormatChange::ApplyTo(TFormat& F) const {
         F.Invisible = *Invisible;
     if (Alignment)
         F.Alignment = *Alignment;
+    if (Color)
+        F.Color = *Color;
+    if (Background)
+        F.Background = *Background;
     // Decorations and raising add up: an inner element cannot take its
     // parent's away.
     F.Underline = F.Underline || Underline.value_or(false);

@@ -30,6 +30,8 @@ struct TFormat {
     bool Superscript = false, Subscript = false;
     bool Invisible = false; // visibility: hidden, which a child may undo
     TCellAlignment Alignment = caColumn;
+    // A cell's background passes to the cells of a row or table that has it.
+    std::uint32_t Color = NoColor, Background = NoColor;
 };
 
 enum TVerticalAlign : std::uint8_t { vaOther, vaSuper, vaSub };
@@ -39,13 +41,14 @@ struct TFormatChange {
     std::optional<bool> Bold, Italic, Underline, Strike, Invisible;
     std::optional<TVerticalAlign> Vertical;
     std::optional<TCellAlignment> Alignment;
+    std::optional<std::uint32_t> Color, Background; // NoColor for transparent
     // display: none. Not inherited, and no child can undo it: the caller
     // hides the element with all it holds.
     std::optional<bool> Hidden;
 
     bool Empty() const {
         return !Bold && !Italic && !Underline && !Strike && !Invisible && !Vertical && !Alignment &&
-               !Hidden;
+               !Color && !Background && !Hidden;
     }
     // What Later says wins.
     void Then(const TFormatChange& Later);
@@ -54,6 +57,11 @@ struct TFormatChange {
 
 // "font-weight: bold; font-style: italic" and the like.
 TFormatChange ParseDeclarations(std::string_view Block);
+
+// A colour as CSS and the bgcolor and color attributes write it: "#rgb",
+// "#rrggbb", "rgb(r, g, b)", "rgba(...)" and the basic names; NoColor for
+// "transparent", nothing for what we do not know.
+std::optional<std::uint32_t> ParseColor(std::string_view Value);
 
 class TStyleSheet {
 public:

@@ -38,6 +38,7 @@ enum class TKind {
     Strike,
     Superscript,
     Subscript,
+    Font, // its color attribute colours the text
 };
 
 // An element's kind, and whether it has no end tag and so holds nothing.
@@ -84,6 +85,7 @@ TTag TagOf(std::string_view Name) {
         {"s", {TKind::Strike, false}},         {"strike", {TKind::Strike, false}},
         {"del", {TKind::Strike, false}},       {"sup", {TKind::Superscript, false}},
         {"sub", {TKind::Subscript, false}},    {"caption", {TKind::Caption, false}},
+        {"font", {TKind::Font, false}},
     };
     const auto Found = Tags.find(Name);
     return Found == Tags.end() ? TTag() : Found->second;
@@ -105,6 +107,8 @@ struct TAttributes {
     const char* ColumnSpan = nullptr;
     const char* RowSpan = nullptr;
     const char* Align = nullptr;
+    const char* Background = nullptr; // bgcolor
+    const char* Color = nullptr;      // a <font>'s
     bool Hidden = false;
 };
 
@@ -118,9 +122,15 @@ TAttributes AttributesOf(const xmlChar** List) {
             if (std::strcmp(Name, "align") == 0)
                 Found.Align = Value;
             break;
+        case 'b':
+            if (std::strcmp(Name, "bgcolor") == 0)
+                Found.Background = Value;
+            break;
         case 'c':
             if (std::strcmp(Name, "class") == 0)
                 Found.Class = Value;
+            else if (std::strcmp(Name, "color") == 0)
+                Found.Color = Value;
             else if (std::strcmp(Name, "colspan") == 0)
                 Found.ColumnSpan = Value;
             break;
@@ -193,6 +203,10 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     if (Attributes.Align && IsTablePart(Kind) && Kind != TKind::Table)
         if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
             Change.Alignment = Alignment;
+    if (Attributes.Background && IsTablePart(Kind) && Kind != TKind::Group)
+        Change.Background = ParseColor(Attributes.Background);
+    if (Attributes.Color && Kind == TKind::Font)
+        Change.Color = ParseColor(Attributes.Color);
     return Change;
 }
 
@@ -342,7 +356,7 @@ struct TReader {
         case TKind::HeaderCell:
             if (Content.InTable())
                 Model.StartCell(Attributes.ColumnSpan, Attributes.RowSpan,
-                                Kind == TKind::HeaderCell, E.Format.Alignment);
+                                Kind == TKind::HeaderCell, E.Format.Alignment, E.Format.Background);
             break;
         case TKind::Caption:
             if (Content.InTable())

@@ -84,11 +84,12 @@ TRun& TCellText::RunOf(const TFormat& Format) {
     const auto Same = [&Format](const TRun& R) {
         return R.Bold == Format.Bold && R.Italic == Format.Italic &&
                R.Underline == Format.Underline && R.Strike == Format.Strike &&
-               R.Superscript == Format.Superscript && R.Subscript == Format.Subscript;
+               R.Superscript == Format.Superscript && R.Subscript == Format.Subscript &&
+               R.Color == Format.Color;
     };
     if (LineEmpty || !Same(Runs->back()))
         Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline, Format.Strike,
-                         Format.Superscript, Format.Subscript});
+                         Format.Superscript, Format.Subscript, Format.Color});
     return Runs->back();
 }
 
@@ -188,7 +189,7 @@ void TTableModel::EndRow() {
 }
 
 void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText, bool Header,
-                            TCellAlignment Alignment) {
+                            TCellAlignment Alignment, std::uint32_t Background) {
     if (!InRow)
         StartRow();
     if (Refused)
@@ -220,6 +221,7 @@ void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText,
     New.RowSpan = static_cast<std::uint32_t>(RowSpan);
     New.Alignment = Alignment;
     New.Header = Header;
+    New.Background = Background;
     Built.Cells.push_back(New);
     X += ColumnSpan;
     InCell = true;

@@ -65,7 +65,7 @@ public:
     void EndRow();
     // Spans as the attributes give them, null where there is none.
     void StartCell(const char* ColumnSpan, const char* RowSpan, bool Header = false,
-                   TCellAlignment Alignment = caColumn);
+                   TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor);
     void EndCell();
     // A caption ends the group open, as its start tag does in a browser.
     void StartCaption();

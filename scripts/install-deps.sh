@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils man-db
     texlive-latex-base texlive-latex-recommended texlive-plain-generic cm-super-minimal
+    texlive-latex-extra texlive-science
     poppler-utils valgrind
     weston qt6-wayland lintian appstream dpkg-dev file
     "$@"

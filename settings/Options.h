@@ -61,7 +61,9 @@ struct TOption {
     int (*Get)(const TTableOptions&) = nullptr;
     void (*Set)(TTableOptions&, int) = nullptr;
     std::string TTableOptions::*Text = nullptr;
-    bool TTableOptions::*Enables = nullptr;
+    bool TTableOptions::*Enables = nullptr;      // okText: null where the text enables nothing
+    bool (*Valid)(const std::string&) = nullptr; // okText: null where any text is valid
+    const char* Allowed = nullptr;               // what Valid lets through, for a refusal
 
     const TValueName* begin() const { return Names; }
     const TValueName* end() const { return Names + NameCount; }
@@ -99,8 +101,19 @@ template <auto Field, auto Enables> constexpr TOption Text(const char* Flag, con
     return O;
 }
 
-template <auto Field> constexpr TOption Switch(const char* Flag, int On, const char* Help) {
-    TOption O{okSwitch, Flag, Help, {}};
+template <auto Field>
+constexpr TOption Text(const char* Flag, const char* Help, bool (*Valid)(const std::string&),
+                       const char* Allowed) {
+    TOption O{okText, Flag, Help, {}};
+    O.Text = Field;
+    O.Valid = Valid;
+    O.Allowed = Allowed;
+    return O;
+}
+
+template <auto Field>
+constexpr TOption Switch(const char* Flag, int On, const char* Help, TStored Stored = {}) {
+    TOption O{okSwitch, Flag, Help, Stored};
     O.On = On;
     O.Get = GetField<Field>;
     O.Set = SetField<Field>;
@@ -112,6 +125,10 @@ inline constexpr TValueName AlignmentNames[] = {
     {"center", aiCenter},
     {"right", aiRight},
 };
+inline constexpr TValueName ContentNames[] = {
+    {"left", aiLeft}, {"center", aiCenter}, {"right", aiRight}, {"sheet", aiSheet}};
+inline constexpr TValueName StyleNames[] = {{"classic", tsClassic}, {"booktabs", tsBooktabs}};
+inline constexpr TValueName NumberNames[] = {{"letters", ncAsLetters}, {"siunitx", ncSiunitx}};
 inline constexpr TValueName EscapeNames[] = {
     {"markup", emMarkup},
     {"text", emText},
@@ -135,8 +152,10 @@ inline constexpr const char* RulesHelp = "exactly these rules on, comma-separate
 // the bottom rule.
 inline constexpr TOption Options[] = {
     Choice<&TTableOptions::ColumnAlignment>(
-        "content", AlignmentNames, "alignment letter of every column",
-        {TableSection, "inhalt", ffInteger, true, aiNone, aiRight}),
+        "content", ContentNames,
+        "alignment letter of every column; sheet: each column's as the sheet shows it, numbers "
+        "right and text left",
+        {TableSection, "inhalt", ffInteger, true, aiNone, aiSheet}),
     Choice<&TTableOptions::TableAlignment>(
         "placement", AlignmentNames, "left: no environment; center: center; right: flushright",
         {TableSection, "ausrichtung", ffInteger, true, aiNone, aiRight}),
@@ -153,19 +172,40 @@ inline constexpr TOption Options[] = {
                                    "earlier versions",
                                    {TableSection, "maskierung", ffName, false}),
     Choice<&TTableOptions::LongTable>("long", LongTableNames,
-                                      "a longtable, which breaks across pages; auto: where the "
-                                      "table is longer than a page",
+                                      "a longtable (package longtable), which breaks across "
+                                      "pages; auto: where the table is longer than a page",
                                       {TableSection, "lang", ffName, false}),
     Choice<&TTableOptions::Unicode>("unicode", UnicodeNames,
                                     "convert: characters pdflatex cannot typeset as the LaTeX "
                                     "that shows them; keep: as they are, for LuaLaTeX and XeLaTeX",
                                     {TableSection, "unicode", ffName, false}),
+    Choice<&TTableOptions::Style>("style", StyleNames,
+                                  "classic: \\hline and vertical rules, as earlier versions; "
+                                  "booktabs: \\toprule, \\midrule, \\bottomrule and no vertical "
+                                  "rules (package booktabs)",
+                                  {BorderSection, "stil", ffName, false}),
+    Choice<&TTableOptions::Numbers>("numbers", NumberNames,
+                                    "siunitx: a column of plain numbers as an S column, aligned "
+                                    "at the decimal mark (package siunitx)",
+                                    {TableSection, "zahlen", ffName, false}),
+    Switch<&TTableOptions::Multirow>("multirow", 1,
+                                     "a cell merged across rows as \\multirow, centred over "
+                                     "them (package multirow)",
+                                     {TableSection, "zeilenverbund", ffBool, false}),
+    Switch<&TTableOptions::Colors>("colors", 1,
+                                   "the cells' background and text colours from the HTML "
+                                   "(package xcolor with its table option)",
+                                   {TableSection, "farben", ffBool, false}),
     Text<&TTableOptions::CaptionText, &TTableOptions::CaptionEnabled>(
         "caption", "put the table in a float with this caption"),
     Switch<&TTableOptions::CaptionPlacement>("caption-above", cpAbove,
                                              "caption above the tabular (default below)"),
     Switch<&TTableOptions::CaptionEnabled>("caption-from-html", 1,
                                            "put the table in a float with the HTML's own caption"),
+    Text<&TTableOptions::Label>("label",
+                                "\\label{TEXT} after the caption, in the float (in a longtable "
+                                "only with a caption); letters, digits and :-_. only",
+                                IsValidLabel, "letters, digits and :-_. only"),
 };
 
 // The row of the option with this flag (or rule name); a name that is not

@@ -131,7 +131,7 @@ const TRefusal Refusals[] = {
     {"BadChoice",
      {"--content=middle"},
      "invalid value 'middle' for --content (expected left, "
-     "center, right)"},
+     "center, right, sheet)"},
     {"ChoicesAreCaseSensitive", {"--escape=Markup"}, "invalid value 'Markup' for --escape"},
     {"UnknownRule", {"--rules=left,diagonal"}, "unknown rule 'diagonal' in --rules"},
     {"EmptyRuleName", {"--rules=,left"}, "unknown rule '' in --rules"},
@@ -152,6 +152,15 @@ const TRefusal Refusals[] = {
     {"DelimiterForHtml", {"--from=html", "--delimiter=;"}, "--delimiter is for --from=csv only"},
     {"TwoFiles", {"a", "b"}, "more than one input file ('b')"},
     {"TwoSettings", {"--settings=a", "--window-settings"}, "exclude each other"},
+    // A label stands in \label{} and \ref{}: a brace or a space would break them.
+    {"LabelWithSpace",
+     {"--label=tab 1"},
+     "invalid value 'tab 1' for --label (letters, digits and :-_. only)"},
+    {"LabelWithBrace", {"--label=a}b"}, "invalid value 'a}b' for --label"},
+    {"LabelOutsideAscii", {"--label=tab:\xC3\xA4"}, "for --label"},
+    {"BadStyle",
+     {"--style=fancy"},
+     "invalid value 'fancy' for --style (expected classic, booktabs)"},
 };
 
 void PrintTo(const TRefusal& C, std::ostream* Out) {

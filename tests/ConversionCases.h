@@ -27,7 +27,7 @@ inline std::string Joined(const TLines& Lines, const std::string& End = "\n") {
 inline TLines FedInRows(std::string_view Text, const TTableOptions& Options,
                         std::size_t RowsPerBlock, bool Split = false) {
     TLines Lines;
-    TTabularWriter Writer(Options, MeasureText(Text),
+    TTabularWriter Writer(Options, MeasureText(Text, true, NeedsNumbers(Options)),
                           [&Lines](std::string_view L) { Lines.emplace_back(L); });
     std::size_t Start = 0, Rows = 0;
     for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -108,6 +108,23 @@ inline std::string NumberedRows(int Body) {
 inline TLines NumberedLines(TLines Head, int Body, TLines Tail) {
     for (int I = 2; I <= Body; ++I)
         Head.push_back("  " + std::to_string(I) + "\\\\");
+    Head.insert(Head.end(), Tail.begin(), Tail.end());
+    return Head;
+}
+
+inline const std::string ThreeRows = "Name\tWert\tEinheit\r\nA\t5%\tm\r\nB\t7\tkg\r\n";
+inline const TLines ThreeRowLines = {"  Name & Wert & Einheit\\\\", "  A & 5\\% & m\\\\",
+                                     "  B & 7 & kg\\\\"};
+
+inline TTableOptions Booktabs(TTableOptions O = TTableOptions()) {
+    O.Style = tsBooktabs;
+    return O;
+}
+
+// Lines with Rules appended to row lines 0, 1 and 2 of ThreeRowLines.
+inline TLines ThreeRowsRuled(TLines Head, std::vector<std::string> Rules, TLines Tail) {
+    for (std::size_t I = 0; I < ThreeRowLines.size(); ++I)
+        Head.push_back(ThreeRowLines[I] + (I < Rules.size() ? Rules[I] : ""));
     Head.insert(Head.end(), Tail.begin(), Tail.end());
     return Head;
 }
@@ -366,4 +383,127 @@ inline const TCase Cases[] = {
      {"% \\usepackage{amssymb}", "\\begin{table}[h]", "\\begin{tabular}[h]{c}", "  a\\\\",
       "\\end{tabular}", "\\caption{$\\mathbb{R}$}", "\\end{table}"},
      PlainArgs({"--caption=$\\mathbb{R}$"})},
+
+    // The booktabs style: its rules where the toggles ask for rules, and no
+    // vertical rule whatever they say.
+    {"BooktabsRulesAndNoBars", ThreeRows,
+     Booktabs(With(AllRulesCaptionAbove(),
+                   [](TTableOptions& O) {
+                       O.CaptionEnabled = false;
+                       O.InnerRowRules = true;
+                   })),
+     ThreeRowsRuled(
+         {"% \\usepackage{booktabs}", "\\begin{center}", "\\begin{tabular}{ccc}", "  \\toprule"},
+         {"\\midrule", "\\midrule", "\\bottomrule"}, {"\\end{tabular}", "\\end{center}"}),
+     TArgs{"--style=booktabs", "--rules=left,inner,right,top,header,rows,bottom"}},
+    // One row: its header rule gives way to the bottom rule.
+    {"BooktabsOneRowBottomOnly",
+     "a\n",
+     Booktabs(With(Plain(), [](TTableOptions& O) { O.HeaderRule = O.BottomRule = true; })),
+     {"% \\usepackage{booktabs}", "\\begin{tabular}{c}", "  a\\\\\\bottomrule", "\\end{tabular}"},
+     PlainArgs({"--style=booktabs", "--rules=header,bottom"})},
+    // In a float a declaration places the table; the label follows the caption.
+    {"BooktabsFloatCaptionLabel", ThreeRows,
+     Booktabs(With(AllRulesCaptionAbove(),
+                   [](TTableOptions& O) {
+                       O.TopRule = O.BottomRule = false;
+                       O.Label = "tab:m";
+                   })),
+     ThreeRowsRuled({"% \\usepackage{booktabs}", "\\begin{table}[h]", "\\centering",
+                     "\\caption{Messwerte}\\label{tab:m}", "\\begin{tabular}{ccc}"},
+                    {"\\midrule"}, {"\\end{tabular}", "\\end{table}"}),
+     TArgs{"--style=booktabs", "--caption=Messwerte", "--caption-above", "--label=tab:m"}},
+    {"BooktabsFloatRaggedRight", ThreeRows,
+     Booktabs(With(FirstStart(),
+                   [](TTableOptions& O) {
+                       O.TableAlignment = aiLeft;
+                       O.CaptionEnabled = true;
+                       O.CaptionText = "M";
+                   })),
+     ThreeRowsRuled({"% \\usepackage{booktabs}", "\\begin{table}[h]", "\\raggedright",
+                     "\\begin{tabular}{ccc}"},
+                    {"\\midrule"}, {"\\end{tabular}", "\\caption{M}", "\\end{table}"}),
+     TArgs{"--style=booktabs", "--caption=M", "--placement=left"}},
+    // A label alone still opens the float, and follows the placement.
+    {"BooktabsLabelWithoutCaption", ThreeRows,
+     Booktabs(With(FirstStart(),
+                   [](TTableOptions& O) {
+                       O.TableAlignment = aiRight;
+                       O.HeaderRule = O.InnerColumnRules = false;
+                       O.Label = "t";
+                   })),
+     ThreeRowsRuled({"% \\usepackage{booktabs}", "\\begin{table}[h]", "\\raggedleft", "\\label{t}",
+                     "\\begin{tabular}{ccc}"},
+                    {}, {"\\end{tabular}", "\\end{table}"}),
+     TArgs{"--style=booktabs", "--label=t", "--placement=right", "--rules="}},
+    {"ClassicLabelWithoutCaption", ThreeRows,
+     With(FirstStart(),
+          [](TTableOptions& O) {
+              O.TableAlignment = aiRight;
+              O.Label = "tab:a";
+          }),
+     ThreeRowsRuled({"\\begin{table}[h]", "\\begin{flushright}", "\\label{tab:a}",
+                     "\\begin{tabular}[h]{c|c|c}"},
+                    {"\\hline"}, {"\\end{tabular}", "\\end{flushright}", "\\end{table}"}),
+     TArgs{"--label=tab:a", "--placement=right"}},
+    // The head repeats on every page with its rules, the bottom rule in
+    // the last page's foot.
+    {"BooktabsLongTable",
+     ThreeRows,
+     Booktabs(With(FirstStart(),
+                   [](TTableOptions& O) {
+                       O.LongTable = ltYes;
+                       O.CaptionEnabled = true;
+                       O.CaptionText = "M";
+                       O.Label = "tab:l";
+                       O.TopRule = O.BottomRule = true;
+                   })),
+     {"% \\usepackage{longtable} \\usepackage{booktabs}", "\\begin{longtable}[c]{ccc}",
+      "\\caption{M}\\label{tab:l}\\\\", "  \\toprule", "  Name & Wert & Einheit\\\\\\midrule",
+      "\\endfirsthead", "  \\toprule", "  Name & Wert & Einheit\\\\\\midrule", "\\endhead",
+      "  \\bottomrule", "\\endlastfoot", "  A & 5\\% & m\\\\", "  B & 7 & kg\\\\",
+      "\\end{longtable}"},
+     TArgs{"--style=booktabs", "--long=yes", "--caption=M", "--label=tab:l",
+           "--rules=inner,top,header,bottom"}},
+    {"BooktabsLongTableRefused", NumberedRows(41),
+     Booktabs(With(Plain(), [](TTableOptions& O) { O.LongTable = ltNo; })),
+     NumberedLines({"% \\usepackage{booktabs}", "\\begin{tabular}{c}", "  Nr\\\\", "  1\\\\"}, 41,
+                   {"\\end{tabular}"}),
+     PlainArgs({"--style=booktabs", "--long=no"})},
+    // Numbers right and text left, as a sheet shows them: both conventions
+    // of marks and separators, signs, percent and units, an exponent; a
+    // column of empty body cells is text.
+    {"ColumnsAsInTheSheet",
+     "Name\tWert\tAnteil\tMasse\tCode\tLeer\r\nA\t1.234,5\t5%\t12 kg\tA1\t\r\n"
+     "B\t-12\t7 %\t1e-3 kg\t\t\r\n",
+     With(Plain(), [](TTableOptions& O) { O.ColumnAlignment = aiSheet; }),
+     {"\\begin{tabular}[h]{lrrrll}", "  Name & Wert & Anteil & Masse & Code & Leer\\\\",
+      "  A & 1.234,5 & 5\\% & 12 kg & A1 & \\\\", "  B & -12 & 7 \\% & 1e-3 kg &  & \\\\",
+      "\\end{tabular}"},
+     PlainArgs({"--content=sheet"})},
+    // Plain numbers as S columns, a comma kept a comma; their header cells
+    // in braces; a column of both marks keeps its letter.
+    {"SiunitxColumns",
+     "Nr\tWert\tText\tGemischt\r\n1\t1,5\tx\t1.5\r\n2\t-2,25\ty\t2,5\r\n",
+     With(Plain(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     {"% \\usepackage{siunitx}", "\\begin{tabular}[h]{SS[output-decimal-marker={,}]cc}",
+      "  {Nr} & {Wert} & Text & Gemischt\\\\", "  1 & 1,5 & x & 1.5\\\\",
+      "  2 & -2,25 & y & 2,5\\\\", "\\end{tabular}"},
+     PlainArgs({"--numbers=siunitx"})},
+    {"SiunitxOverSheetLetters",
+     "Nr\tWert\tText\n1\t1.234\tx\n",
+     Booktabs(With(Plain(),
+                   [](TTableOptions& O) {
+                       O.Numbers = ncSiunitx;
+                       O.ColumnAlignment = aiSheet;
+                   })),
+     {"% \\usepackage{booktabs} \\usepackage{siunitx}", "\\begin{tabular}{SSl}",
+      "  {Nr} & {Wert} & Text\\\\", "  1 & 1.234 & x\\\\", "\\end{tabular}"},
+     PlainArgs({"--style=booktabs", "--numbers=siunitx", "--content=sheet"})},
+    // Text has no merges and no colours: the options leave today's bytes.
+    {"MultirowAndColorsLeaveText", ThreeRows,
+     With(FirstStart(), [](TTableOptions& O) { O.Multirow = O.Colors = true; }),
+     ThreeRowsRuled({"\\begin{center}", "\\begin{tabular}[h]{c|c|c}"}, {"\\hline"},
+                    {"\\end{tabular}", "\\end{center}"}),
+     TArgs{"--multirow", "--colors"}},
 };

@@ -1,5 +1,6 @@
 #include "ConversionCases.h"
 #include "conversion/Escape.h"
+#include "conversion/Numbers.h"
 #include "conversion/TabularGenerator.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,96 @@ std::size_t RowCount(const std::string& Text) {
     const auto First = std::find(HasText.begin(), HasText.end(), true);
     const auto Last = std::find(HasText.rbegin(), HasText.rend(), true);
     return First == HasText.end() ? 0 : static_cast<std::size_t>(Last.base() - First);
+}
+
+// Numbers as the sheets show them (LibreOffice's and Gnumeric's number
+// formats in the fixtures, both conventions), and which of them siunitx
+// prints back as typed.
+struct TNumberCase {
+    const char* Name;
+    const char* Cell;
+    unsigned Traits;
+};
+
+void PrintTo(const TNumberCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TNumberCase NumberCases[] = {
+    {"Integer", "42", ntNumber | ntPlain},
+    {"Negative", "-5", ntNumber | ntPlain},
+    {"DecimalDot", "0.25", ntNumber | ntPlain | ntDecimalDot},
+    {"DecimalComma", "-2,25", ntNumber | ntPlain | ntDecimalComma},
+    {"Exponent", "1.60E-19", ntNumber | ntPlain | ntDecimalDot},
+    {"SpacesAround", " 7 ", ntNumber | ntPlain},
+    {"ExplicitPlus", "+5", ntNumber},  // siunitx drops the plus
+    {"LeadingZeros", "007", ntNumber}, // and the zeros
+    {"ExponentPlus", "6.02E+23", ntNumber},
+    {"UnicodeMinus",
+     "\xE2\x88\x92"
+     "12.50",
+     ntNumber},
+    {"ThousandsEnglish", "1,234.50", ntNumber},
+    {"ThousandsGerman", "1.234.567,5", ntNumber},
+    {"ThousandsSpace", "1 234", ntNumber},
+    {"ThousandsNoBreakSpace",
+     "12\xC2\xA0"
+     "345,5",
+     ntNumber},
+    {"ThousandsApostrophe", "1'234.5", ntNumber},
+    {"OnlyThousands", "1.234.567", ntNumber},
+    {"Percent", "25.00%", ntNumber},
+    {"PercentSpaced", "7 %", ntNumber},
+    {"Euro", "1.234,50 \xE2\x82\xAC", ntNumber},
+    {"Celsius",
+     "21,5 \xC2\xB0"
+     "C",
+     ntNumber},
+    {"Unit", "12 kg", ntNumber},
+    {"LeadingMark", ".5", ntNumber},
+    {"BadGroup", "1,23,4", 0},
+    {"TwoDecimalMarks", "1.2.3,4,5", 0},
+    {"MarkAtEnd", "5.", 0},
+    {"Date", "2023-03-15", 0},
+    {"Word", "Zahl", 0},
+    {"LongUnit", "5 Stueck", 0},
+    {"Empty", "", 0},
+    {"SignAlone", "-", 0},
+    {"Code", "A1", 0},
+};
+
+class NumberCase : public testing::TestWithParam<TNumberCase> {};
+
+TEST_P(NumberCase, HasItsTraits) {
+    EXPECT_EQ(NumberTraits(GetParam().Cell), GetParam().Traits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, NumberCase, testing::ValuesIn(NumberCases),
+                         [](const testing::TestParamInfo<TNumberCase>& I) { return I.param.Name; });
+
+// In the booktabs style no line holds \hline and no column line a bar,
+// whatever rules, placement, caption and length.
+TEST(GeneratorProperties, BooktabsDrawsNoHlineAndNoBar) {
+    std::mt19937 Random(3);
+    for (int Round = 0; Round < 200; ++Round) {
+        TTableOptions O;
+        O.Style = tsBooktabs;
+        const unsigned Bits = static_cast<unsigned>(Random());
+        O.LeftRule = Bits & 1, O.InnerColumnRules = Bits & 2, O.RightRule = Bits & 4;
+        O.TopRule = Bits & 8, O.HeaderRule = Bits & 16, O.InnerRowRules = Bits & 32;
+        O.BottomRule = Bits & 64, O.CaptionEnabled = Bits & 128;
+        O.TableAlignment = static_cast<int>(Bits >> 8 & 3) - 1;
+        O.LongTable = static_cast<TLongTable>(Bits >> 10 & 1 ? ltYes : ltAuto);
+        O.ColumnAlignment = Bits >> 11 & 1 ? aiSheet : aiCenter;
+        O.Numbers = Bits >> 12 & 1 ? ncSiunitx : ncAsLetters;
+        const std::string Text = RandomTable(Random, Round % 60);
+        for (const std::string& Line : ConvertTable(Text, O)) {
+            EXPECT_EQ(Line.find("\\hline"), std::string::npos) << Line;
+            const bool ColumnLine =
+                Line.rfind("\\begin{tabular}", 0) == 0 || Line.rfind("\\begin{longtable}", 0) == 0;
+            EXPECT_FALSE(ColumnLine && Line.find('|') != std::string::npos) << Line;
+        }
+    }
 }
 
 // Every way of splitting the input into blocks of whole rows gives the same

@@ -534,6 +534,11 @@ std::vector<TWarningCase> WarningCases() {
          Many,
          "quorvel-convert: pdflatex cannot typeset more than 32 characters as written: " +
              ManyListed + ", ..." + Lua + "\n"},
+        {"LongtableLabelWithoutCaption",
+         {"--long=yes", "--label=tab:x"},
+         "a\n",
+         "quorvel-convert: a longtable's label stands with its caption; without --caption the "
+         "label is not written\n"},
         {"BytesNotUtf8",
          {},
          "a\t\xFF\n",
@@ -657,6 +662,38 @@ TEST(Filter, SettingsFileWithCommandLineWinning) {
                    "a\tb\r\n");
     EXPECT_EQ(R.Out, "\\begin{flushright}\n\\begin{tabular}[h]{cc}\n  a & b\\\\\n"
                      "\\end{tabular}\n\\end{flushright}\n");
+}
+
+// The current forms from the settings file, edited by hand: the style
+// under [rahmen], the rest under [tabelle]; the command line wins.
+TEST(Filter, CurrentFormsFromSettingsFile) {
+    TTempDir Dir;
+    Dir.Write("Quorvel.ini", "[tabelle]\ninhalt=3\nausrichtung=0\nzahlen=SIUNITX\n"
+                             "[rahmen]\nstil=booktabs\nbutton6=0\n");
+    TRunResult R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini")}, "a\tb\n1\tx\n");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, "% \\usepackage{booktabs} \\usepackage{siunitx}\n\\begin{tabular}{Sl}\n"
+                     "  {a} & b\\\\\n  1 & x\\\\\n\\end{tabular}\n");
+    R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini"), "--style=classic"},
+                   "a\tb\n1\tx\n");
+    EXPECT_EQ(R.Out, "% \\usepackage{siunitx}\n\\begin{tabular}[h]{S|l}\n"
+                     "  {a} & b\\\\\n  1 & x\\\\\n\\end{tabular}\n");
+
+    Dir.Write("Quorvel.ini", "[tabelle]\nzeilenverbund=1\nfarben=1\nausrichtung=0\n"
+                             "[rahmen]\nbutton3=0\nbutton6=0\n");
+    R = RunProgram(Filter, {"--settings=" + Dir.File("Quorvel.ini"), "--from=html"},
+                   "<table><tr><td rowspan=2 bgcolor=#f00>a<td>b<tr><td>c</table>");
+    EXPECT_EQ(R.Out, "% \\usepackage{multirow} \\usepackage[table]{xcolor}\n"
+                     "\\begin{tabular}[h]{cc}\n  \\cellcolor[HTML]{FF0000}\\multirow{2}{*}{a} & "
+                     "b\\\\\n   & c\\\\\n\\end{tabular}\n");
+}
+
+// A label that \label{} cannot hold is refused before any output.
+TEST(Filter, BadLabelExitsTwo) {
+    const TRunResult R = RunProgram(Filter, {"--label=a b"}, "a\n");
+    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_NE(R.Err.find("--label"), std::string::npos) << R.Err;
 }
 
 // The hand-edited escape mode comes from the settings file in any letter

@@ -41,6 +41,27 @@ void PrintTo(const TFixtureCase& C, std::ostream* Out) {
     *Out << C.Name;
 }
 
+// The form that a careful author writes today: booktabs' rules, the
+// columns as the sheet aligns them, a label, merged rows centred over
+// their rows.
+TTableOptions Current(TTableOptions O = TTableOptions()) {
+    O.Style = tsBooktabs;
+    O.ColumnAlignment = aiSheet;
+    O.TopRule = O.BottomRule = true;
+    O.CaptionEnabled = true;
+    O.CaptionText = "Messung";
+    O.Label = "tab:messung";
+    O.Multirow = true;
+    return O;
+}
+const TArgs CurrentArgs = {"--style=booktabs",    "--content=sheet",
+                           "--label=tab:messung", "--caption=Messung",
+                           "--multirow",          "--rules=inner,top,header,bottom"};
+TArgs With(TArgs Args, const TArgs& More) {
+    Args.insert(Args.end(), More.begin(), More.end());
+    return Args;
+}
+
 const TFixtureCase FixtureCases[] = {
     {"LibreOffice", "libreoffice-calc.html", "libreoffice-calc.tex", AllRulesCaption(),
      AllRulesCaptionArgs},
@@ -57,6 +78,32 @@ const TFixtureCase FixtureCases[] = {
     // A row hidden by its style, a column by a class rule on each of its cells.
     {"HandwrittenHiddenRows", "handwritten-hidden-rows.html", "handwritten-hidden-rows.tex",
      AllRulesCaption(), AllRulesCaptionArgs},
+    // The README's picture: rules broken by merged rows become \cmidrule.
+    {"LibreOfficeCurrent", "libreoffice-calc.html", "libreoffice-calc-booktabs.tex",
+     With(Current(), [](TTableOptions& O) { O.InnerRowRules = true; }),
+     With(CurrentArgs, {"--rules=inner,top,header,rows,bottom"})},
+    // LibreOffice aligns numbers right: their columns are right-aligned,
+    // the header cells keep their own alignment.
+    {"LibreOfficeFormatsCurrent", "real/libreoffice-formats.html",
+     "libreoffice-formats-booktabs.tex", Current(), CurrentArgs},
+    {"GnumericLongSiunitx", "real/gnumeric-long.html", "gnumeric-long-siunitx.tex",
+     With(Current(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     With(CurrentArgs, {"--numbers=siunitx"})},
+    {"GnumericMergedCurrent", "real/gnumeric-merged.html", "gnumeric-merged-booktabs.tex",
+     With(Current(), [](TTableOptions& O) { O.InnerRowRules = true; }),
+     With(CurrentArgs, {"--rules=inner,top,header,rows,bottom"})},
+    // A longtable in booktabs' rules, its bottom rule in the last foot.
+    {"LibreOfficeLongCurrent", "real/libreoffice-long.html", "libreoffice-long-booktabs.tex",
+     Current(), CurrentArgs},
+    // Backgrounds from bgcolor, a row, a class rule and a style; text
+    // colours from a <font> and styles; white and black not written.
+    {"HandwrittenColors", "handwritten-colors.html", "handwritten-colors.tex",
+     With(Current(), [](TTableOptions& O) { O.Colors = true; }), With(CurrentArgs, {"--colors"})},
+    {"HandwrittenColorsOff",
+     "handwritten-colors.html",
+     "handwritten-colors-off.tex",
+     TTableOptions(),
+     {}},
 };
 
 class FixtureCase : public testing::TestWithParam<TFixtureCase> {};
@@ -84,6 +131,41 @@ TEST_P(FixtureCase, ByteForByteAndTypeset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Html, FixtureCase, testing::ValuesIn(FixtureCases),
+                         [](const testing::TestParamInfo<TFixtureCase>& I) {
+                             return I.param.Name;
+                         });
+
+// The text flavour of the captures in the current form: numbers right as
+// the sheet shows them, plain numbers in S columns.
+const TFixtureCase TextFixtureCases[] = {
+    {"LibreOfficeFormatsText", "real/libreoffice-formats.txt", "libreoffice-formats-text.tex",
+     Current(), CurrentArgs},
+    {"GnumericFormatsText", "real/gnumeric-formats.txt", "gnumeric-formats-text.tex", Current(),
+     CurrentArgs},
+    {"GnumericLongTextSiunitx", "real/gnumeric-long.txt", "gnumeric-long-text-siunitx.tex",
+     With(Current(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     With(CurrentArgs, {"--numbers=siunitx"})},
+};
+
+class TextFixtureCase : public testing::TestWithParam<TFixtureCase> {};
+
+TEST_P(TextFixtureCase, ByteForByteAndTypeset) {
+    const TFixtureCase& C = GetParam();
+    const std::string Text = ReadFileBytes(Fixtures + "/" + C.Input);
+    const std::string Expected = ReadFileBytes(Fixtures + "/expected/" + C.Expected);
+    ASSERT_FALSE(Text.empty());
+    const TLines Lines = ConvertTable(Text, C.Options);
+    EXPECT_EQ(Joined(Lines), Expected);
+    TArgs Args = C.Args;
+    Args.push_back(Fixtures + "/" + C.Input);
+    const TRunResult R = RunProgram(Filter, Args, "");
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Expected);
+    const TTypesetResult T = Typeset(Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, TextFixtureCase, testing::ValuesIn(TextFixtureCases),
                          [](const testing::TestParamInfo<TFixtureCase>& I) {
                              return I.param.Name;
                          });
@@ -544,6 +626,68 @@ TEST_P(ReaderCase, LibraryAndFilterShowWhatABrowserShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Html, ReaderCase, testing::ValuesIn(ReaderCases),
+                         [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
+
+// The current forms from the HTML, each option alone, each typeset with
+// the packages that its first line names.
+const TReaderCase CurrentCases[] = {
+    // Each column as the sheet aligns most of its body cells, from align=
+    // or a class rule; a header cell of its own alignment keeps it.
+    {"SheetAlignmentOfMostBodyCells",
+     "<table><tr><td align=left>Wert<td>B<tr><td align=right>1<td>x<tr><td align=right>2<td>y"
+     "<tr><td align=left>n/a<td>z</table>",
+     With(Plain(), [](TTableOptions& O) { O.ColumnAlignment = aiSheet; }),
+     PlainArgs({"--content=sheet"}),
+     {"\\begin{tabular}[h]{rl}", "  \\multicolumn{1}{l}{Wert} & B\\\\", "  1 & x\\\\",
+      "  2 & y\\\\", "  n/a & z\\\\", "\\end{tabular}"}},
+    {"SheetAlignmentFromClassRule",
+     "<style>.n{text-align:right}</style><table><tr><th>Wert<tr><td class=n>1,5"
+     "<tr><td class=\"n\">-2,25</table>",
+     With(Plain(), [](TTableOptions& O) { O.ColumnAlignment = aiSheet; }),
+     PlainArgs({"--content=sheet"}),
+     {"\\begin{tabular}[h]{r}", "  \\multicolumn{1}{c}{\\textbf{Wert}}\\\\", "  1,5\\\\",
+      "  -2,25\\\\", "\\end{tabular}"}},
+    {"SiunitxHeaderInBraces",
+     "<table><tr><th>Wert<tr><td>1,5<tr><td>-2,25</table>",
+     With(Plain(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     PlainArgs({"--numbers=siunitx"}),
+     {"% \\usepackage{siunitx}", "\\begin{tabular}[h]{S[output-decimal-marker={,}]}",
+      "  {\\textbf{Wert}}\\\\", "  1,5\\\\", "  -2,25\\\\", "\\end{tabular}"}},
+    // Centred over its rows; the rules around it as without.
+    {"MultirowAlone",
+     "<table><tr><td rowspan=2>a<td>b<tr><td>c</table>",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.Multirow = true;
+              O.HeaderRule = true;
+          }),
+     PlainArgs({"--multirow", "--rules=header"}),
+     {"% \\usepackage{multirow}", "\\begin{tabular}[h]{cc}",
+      "  \\multirow{2}{*}{a} & b\\\\\\cline{2-2}", "   & c\\\\", "\\end{tabular}"}},
+    {"ColorsAlone",
+     "<table><tr><td bgcolor=\"#FFCC00\" style=\"color:#336699\">a"
+     "<td style=\"background:white;color:black\">b</table>",
+     With(Plain(), [](TTableOptions& O) { O.Colors = true; }),
+     PlainArgs({"--colors"}),
+     {"% \\usepackage[table]{xcolor}", "\\begin{tabular}[h]{cc}",
+      "  \\cellcolor[HTML]{FFCC00}\\textcolor[HTML]{336699}{a} & b\\\\", "\\end{tabular}"}},
+};
+
+class CurrentCase : public testing::TestWithParam<TReaderCase> {};
+
+TEST_P(CurrentCase, LibraryAndFilterAndTypeset) {
+    const TReaderCase& C = GetParam();
+    EXPECT_EQ(Converted(C.Html, C.Options), C.Lines);
+    TArgs Args = C.Args;
+    Args.push_back("--from=html");
+    const TRunResult R = RunProgram(Filter, Args, C.Html);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(C.Lines));
+    const TTypesetResult T = Typeset(C.Lines);
+    EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, CurrentCase, testing::ValuesIn(CurrentCases),
                          [](const testing::TestParamInfo<TReaderCase>& I) { return I.param.Name; });
 
 // Every case's table in one document, with the packages they name loaded,

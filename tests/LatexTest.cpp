@@ -126,6 +126,62 @@ INSTANTIATE_TEST_SUITE_P(Latex, RandomCells, testing::Values(emMarkup, emText),
                              return I.param == emMarkup ? "Markup" : "Text";
                          });
 
+// Every style and option of the current forms on random cells and on
+// columns of numbers, with the packages that the comment line names only.
+struct TStyleCase {
+    const char* Name;
+    void (*Set)(TTableOptions&);
+};
+
+void PrintTo(const TStyleCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TStyleCase StyleCases[] = {
+    {"Booktabs", [](TTableOptions& O) { O.Style = tsBooktabs; }},
+    {"BooktabsSheetLabel",
+     [](TTableOptions& O) {
+         O.Style = tsBooktabs;
+         O.ColumnAlignment = aiSheet;
+         O.Label = "tab:zufall";
+     }},
+    {"BooktabsSiunitxTabular",
+     [](TTableOptions& O) {
+         O.Style = tsBooktabs;
+         O.Numbers = ncSiunitx;
+         O.LongTable = ltNo;
+         O.TableAlignment = aiLeft;
+     }},
+    {"ClassicSiunitxLabelNoCaption",
+     [](TTableOptions& O) {
+         O.Numbers = ncSiunitx;
+         O.CaptionEnabled = false;
+         O.Label = "tab:a";
+         O.LongTable = ltNo;
+     }},
+};
+
+class CurrentForms : public testing::TestWithParam<TStyleCase> {};
+
+TEST_P(CurrentForms, EveryTableTypesets) {
+    TTableOptions O = AllRulesCaptionAbove();
+    O.InnerRowRules = true;
+    GetParam().Set(O);
+    // Random cells, and columns of plain numbers of both decimal marks
+    // beside one of numbers as a sheet shows them.
+    std::string Numbers = "Nr\tWert\tAnteil\tText\n";
+    for (int I = 1; I <= 50; ++I)
+        Numbers += std::to_string(I) + "\t-" + std::to_string(I) + "," + std::to_string(I % 7) +
+                   "e" + std::to_string(I % 3) + "\t" + std::to_string(I) + ".5 %\tx\n";
+    for (const std::string& Text : {RandomTable(20261216u), Numbers}) {
+        const TTypesetResult R = Typeset(ConvertTable(Text, O));
+        EXPECT_TRUE(R.Ok) << testing::PrintToString(Text) << R.Log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Latex, CurrentForms, testing::ValuesIn(StyleCases),
+                         [](const testing::TestParamInfo<TStyleCase>& I) { return I.param.Name; });
+
 // As reported: cells copied from a spreadsheet stopped pdflatex at the first
 // row, and so did the caption.
 TEST(Latex, ReportedCellsTypeset) {

@@ -60,20 +60,25 @@ document() {
     printf '%s\n' '\end{document}'
 }
 
-# Checks fixture $1; prints nothing when it passes, else the reasons.
+# Checks fixture $1 converted with the options $3...; prints nothing when
+# it passes, else the reasons. Only the default options ($2 "classic") have
+# expected bytes; every style must typeset and show every visible cell.
 check() {
-    local file=$1 name base dir reasons=() flags=() missing
+    local file=$1 style=$2 name base dir reasons=() flags=() missing
+    shift 2
     name=$(basename "$file")
     base=${name%%.*}
-    dir=$work/$name
+    dir=$work/$style/$name
     mkdir -p "$dir"
     [[ $name == *.html ]] && flags=(--from=html)
     [[ $name == *.csv ]] && flags=(--from=csv)
-    if ! "$convert" "${flags[@]}" "$file" >"$dir/table.tex" 2>"$dir/stderr"; then
+    if ! "$convert" "${flags[@]}" "$@" "$file" >"$dir/table.tex" 2>"$dir/stderr"; then
         echo "the filter failed: $(head -1 "$dir/stderr")"
         return
     fi
-    if [[ $update == --update ]]; then
+    if [[ $style != classic ]]; then
+        : # no expected bytes
+    elif [[ $update == --update ]]; then
         mkdir -p "$expected"
         cp "$dir/table.tex" "$expected/$name.tex"
     elif [[ ! -f $expected/$name.tex ]]; then
@@ -86,6 +91,8 @@ check() {
         reasons+=("pdflatex: $(grep -m1 '^!' "$dir/doc.log" || echo 'failed')")
     elif ! pdftotext -enc UTF-8 "$dir/doc.pdf" "$dir/page.txt"; then
         reasons+=("pdftotext failed")
+    elif [[ $style != classic && -f $fixtures/$base.lost ]]; then
+        : # which columns run off the page depends on the style
     else
         # NAME.lost holds what is known to be lost, each with the reason.
         missing=$(missing_on_page "$dir/page.txt" "$fixtures/$base.visible" |
@@ -98,18 +105,30 @@ check() {
     echo "${joined%; }"
 }
 
+# The options of each style: today's defaults, and every option of the
+# current forms at once, with the packages that the comment line names.
+declare -A styles=(
+    [classic]=""
+    [booktabs]="--style=booktabs --content=sheet --multirow --colors --label=tab:x
+        --caption=Messung --rules=top,header,rows,bottom"
+    [siunitx]="--style=booktabs --numbers=siunitx --long=yes --caption=Lang --label=tab:y"
+)
+
 passed=0
 failed=0
-for file in "$fixtures"/*.html "$fixtures"/*.txt "$fixtures"/*.utf16 "$fixtures"/*.csv; do
-    [[ -f $file ]] || continue
-    result=$(check "$file")
-    if [[ -z $result ]]; then
-        echo "ok: $(basename "$file")"
-        ((passed++))
-    else
-        echo "FAIL: $(basename "$file"): $result"
-        ((failed++))
-    fi
+for style in classic booktabs siunitx; do
+    read -ra options <<<"${styles[$style]}"
+    for file in "$fixtures"/*.html "$fixtures"/*.txt "$fixtures"/*.utf16 "$fixtures"/*.csv; do
+        [[ -f $file ]] || continue
+        result=$(check "$file" "$style" "${options[@]}")
+        if [[ -z $result ]]; then
+            echo "ok: $style: $(basename "$file")"
+            ((passed++))
+        else
+            echo "FAIL: $style: $(basename "$file"): $result"
+            ((failed++))
+        fi
+    done
 done
 echo "$passed passed, $failed failed"
 ((failed == 0))
