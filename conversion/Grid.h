@@ -4,8 +4,9 @@
 // caption. The HTML reader builds it; ConvertGrid writes it as a tabular
 // under the same options as copied text, one line a row, through the sink.
 //
-// Cells and their runs lie in two flat arrays, so that a table of a million
-// cells costs no allocation a cell.
+// Cells and their runs lie in two flat arrays and the runs' text in one
+// buffer, so that a table of a million cells costs no allocation a cell and
+// a run no more than its 16 bytes beside its text.
 #pragma once
 
 #include "TabularGenerator.h"
@@ -13,11 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TRun {
-    std::string Text;       // as the spreadsheet shows it: not yet escaped
-    std::uint32_t Line = 0; // within its cell, from 0
+    std::uint32_t Offset = 0, Length = 0; // of its text in TGrid::Text
+    std::uint32_t Line = 0;               // within its cell, from 0
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -46,8 +48,13 @@ struct TGrid {
     // By row, then by column; spans stay inside Width and Height.
     std::vector<TGridCell> Cells;
     std::vector<TRun> Runs;
+    std::string Text;    // the runs' text as shown: not yet escaped
     std::string Caption; // as shown: not yet escaped; empty where there is none
 };
+
+inline std::string_view TextOf(const TGrid& Grid, const TRun& Run) {
+    return std::string_view(Grid.Text).substr(Run.Offset, Run.Length);
+}
 
 // The grid's caption stands in where Options enable a caption without text.
 TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,

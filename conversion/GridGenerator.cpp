@@ -28,7 +28,7 @@ std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options
     }
 }
 
-void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
+void AppendRun(const TGrid& Grid, const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
     // The kernel's wrappers outside, ulem's innermost, so that \sout sees
     // only text: it takes its argument apart word by word.
     const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "",
@@ -43,7 +43,7 @@ void AppendRun(const TRun& Run, TCellEscaper& Escaper, TLineBuffer& Out) {
             Out.Append(W);
             ++Open;
         }
-    Escaper.AppendText(Run.Text, Out);
+    Escaper.AppendText(TextOf(Grid, Run), Out);
     for (; Open > 0; --Open)
         Out.Append("}");
 }
@@ -54,7 +54,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
     const TRun* const End = First + Cell.Runs;
     if (Cell.Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
-            AppendRun(*Run, Escaper, Out);
+            AppendRun(Grid, *Run, Escaper, Out);
         return;
     }
     Out.Append("\\begin{tabular}[c]{@{}");
@@ -64,7 +64,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
     for (const TRun* Run = First; Run != End; ++Run) {
         for (; Line < Run->Line; ++Line)
             Out.Append(RowEnd);
-        AppendRun(*Run, Escaper, Out);
+        AppendRun(Grid, *Run, Escaper, Out);
     }
     for (; Line + 1 < Cell.Lines; ++Line)
         Out.Append(RowEnd);
@@ -95,7 +95,7 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options) {
     if (Options.Escape == emMarkup) {
         TTextMeasure Commands;
         for (const TRun& Run : Grid.Runs) {
-            Commands.Feed(Run.Text);
+            Commands.Feed(TextOf(Grid, Run));
             Commands.Feed("\n"); // no name runs on into the next run
         }
         Packages |= Commands.Size().Packages;
