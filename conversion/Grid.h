@@ -9,6 +9,7 @@
 // a run no more than its 16 bytes beside its text.
 #pragma once
 
+#include "FlatArray.h"
 #include "TabularGenerator.h"
 
 #include <cstddef>
@@ -46,14 +47,14 @@ struct TGridCell {
 struct TGrid {
     std::size_t Width = 0, Height = 0;
     // By row, then by column; spans stay inside Width and Height.
-    std::vector<TGridCell> Cells;
-    std::vector<TRun> Runs;
-    std::string Text;    // the runs' text as shown: not yet escaped
+    TFlatArray<TGridCell> Cells;
+    TFlatArray<TRun> Runs;
+    TFlatArray<char> Text; // the runs' text as shown: not yet escaped
     std::string Caption; // as shown: not yet escaped; empty where there is none
 };
 
 inline std::string_view TextOf(const TGrid& Grid, const TRun& Run) {
-    return std::string_view(Grid.Text).substr(Run.Offset, Run.Length);
+    return std::string_view(Grid.Text.data() + Run.Offset, Run.Length);
 }
 
 // The grid's caption stands in where Options enable a caption without text.

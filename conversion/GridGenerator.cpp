@@ -115,7 +115,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
     TLineBuffer Line, Guarded;
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
-    const std::vector<TGridCell>& Cells = Grid.Cells;
+    const TFlatArray<TGridCell>& Cells = Grid.Cells;
     std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
         Line.Assign(RowIndent);

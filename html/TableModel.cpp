@@ -65,7 +65,7 @@ void TCellText::Text(std::string_view T, const TFormat& Format) {
 // To the last run of the line where it has Format, otherwise to a new one;
 // the last run's text is the end of the buffer.
 void TCellText::Append(std::string_view T, const TFormat& Format) {
-    std::vector<TRun>& Runs = Grid->Runs;
+    TFlatArray<TRun>& Runs = Grid->Runs;
     const auto Same = [&Format](const TRun& R) {
         return R.Bold == Format.Bold && R.Italic == Format.Italic &&
                R.Underline == Format.Underline && R.Strike == Format.Strike &&
@@ -75,7 +75,7 @@ void TCellText::Append(std::string_view T, const TFormat& Format) {
         Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line, Format.Bold,
                         Format.Italic, Format.Underline, Format.Strike, Format.Superscript,
                         Format.Subscript});
-    Grid->Text.append(T);
+    Grid->Text.Append(T.data(), T.size());
     Runs.back().Length += static_cast<std::uint32_t>(T.size());
 }
 
@@ -87,7 +87,7 @@ void TCellText::Break() {
 
 void TCellText::Finish(TGridCell& Cell) {
     Cell.FirstRun = static_cast<std::uint32_t>(First);
-    std::vector<TRun>& Runs = Grid->Runs;
+    TFlatArray<TRun>& Runs = Grid->Runs;
     Cell.Runs = static_cast<std::uint32_t>(Runs.size() - First);
     Cell.Lines = 0;
     if (Cell.Runs == 0)
