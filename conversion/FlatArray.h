@@ -61,6 +61,7 @@ public:
         std::memcpy(static_cast<void*>(Items + Count), Values, N * sizeof(T));
         Count += N;
     }
+    void pop_back() { --Count; }
     void clear() { Count = 0; }
 
 private:

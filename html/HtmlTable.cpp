@@ -3,6 +3,7 @@
 #include "Css.h"
 #include "HtmlTokenizer.h"
 #include "TableModel.h"
+#include "conversion/FlatArray.h"
 
 #include <algorithm>
 #include <climits>
@@ -254,7 +255,7 @@ struct TOpenElements {
         std::int32_t Special = -1;   // at or below
         std::int32_t Boundary = -1;  // at or below
     };
-    std::vector<TElement> Elements;
+    TFlatArray<TElement> Elements; // a million deep, and grown without a copy
     TNames& Names;
 
     explicit TOpenElements(TNames& Names) : Names(Names) {}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -66,6 +67,11 @@ TRawText RawTextOf(std::string_view Name) {
 }
 
 class TTokenizer {
+    // An attribute's name and value as offsets into Arena, which may move.
+    struct TSpan {
+        std::size_t Name = 0, NameLength = 0, Value = 0;
+    };
+
 public:
     TTokenizer(std::string_view Html, THtmlHandler& Handler)
         : P(Html.data()), End(Html.data() + Html.size()), Handler(Handler) {}
@@ -253,8 +259,31 @@ private:
             }
         }
         Arena += '\0';
-        Spans.push_back(S);
+        if (Repeated(S))
+            Arena.resize(S.Name);
+        else
+            Spans.push_back(S);
         return true;
+    }
+
+    // Whether a tag's attribute of this name came before: the standard
+    // drops the later ones. A long list is looked up in a set, so that a
+    // tag of a million attributes takes as long as a million tags.
+    bool Repeated(const TSpan& S) {
+        const std::string_view New(Arena.data() + S.Name, S.NameLength);
+        constexpr std::size_t FewAttributes = 16;
+        if (Spans.size() < FewAttributes) {
+            for (const TSpan& Old : Spans)
+                if (std::string_view(Arena.data() + Old.Name, Old.NameLength) == New)
+                    return true;
+            return false;
+        }
+        if (Spans.size() == FewAttributes) {
+            Seen.clear();
+            for (const TSpan& Old : Spans)
+                Seen.emplace(Arena.data() + Old.Name, Old.NameLength);
+        }
+        return !Seen.emplace(New).second;
     }
 
     void ValueCharacter() {
@@ -386,17 +415,13 @@ private:
         return IsSpace(After) || After == '/' || After == '>';
     }
 
-    // An attribute's name and value as offsets into Arena, which may move.
-    struct TSpan {
-        std::size_t Name = 0, NameLength = 0, Value = 0;
-    };
-
     const char* P;
     const char* End;
     THtmlHandler& Handler;
     std::string Name;
     std::string Arena; // the tag's attribute names and values, each NUL-terminated
     std::vector<TSpan> Spans;
+    std::unordered_set<std::string> Seen; // the names of a long list's attributes
     std::vector<THtmlAttribute> Attributes;
     std::string Scratch;
 };

@@ -21,7 +21,7 @@ struct THtmlAttribute {
 class THtmlHandler {
 public:
     virtual ~THtmlHandler() = default;
-    // Attributes in document order, duplicates included: the first counts.
+    // Attributes in document order, each name once, as it first came.
     virtual void StartTag(std::string_view Name, const std::vector<THtmlAttribute>& Attributes,
                           bool SelfClosing) = 0;
     virtual void EndTag(std::string_view Name) = 0;

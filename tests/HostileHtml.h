@@ -76,7 +76,8 @@ inline std::string GrowingSpanOverRows(std::size_t Bytes) {
 // Bytes that are no UTF-8 in text, names, attribute values and rules.
 inline std::string InvalidUtf8(std::size_t Bytes) {
     return Repeated("<style>.\xC3{font-weight:bold}</style><table>",
-                    "<tr><t\xFF" "d class=\xC3>\xC3(\xE0\x80<td\xF4\x90 title='\xED\xA0\x80'>\xF0\x9F",
+                    "<tr><td class=\xC3>\xC3(\xE0\x80<td title='\xED\xA0\x80'>\xF0\x9F<t\xFF"
+                    "d>\xC0\xAF<td \xF4\x90=x>\x80",
                     Bytes, "</table>");
 }
 

@@ -5,6 +5,7 @@
 // header cells, the caption, raised, lowered and struck-through text;
 // documents that hold no single table; and hostile input.
 #include "ConversionCases.h"
+#include "HostileHtml.h"
 #include "Latex.h"
 #include "ProcessRunner.h"
 #include "conversion/Grid.h"
@@ -579,6 +580,72 @@ TEST(Html, HostileInputIsBounded) {
     const std::string Binary("<table><tr><td>a\0b\xFF\xFE\xC3(</td></tr></table>", 38);
     ASSERT_TRUE(ReadHtmlTable(Binary, Grid, Why)) << Why;
     EXPECT_EQ(Grid.Height, 1u);
+}
+
+// Each hostile document of 4 MB converts, or is refused with its message,
+// under an address-space limit of a few times its size (none under the
+// sanitizers, whose shadow memory takes terabytes of address space).
+class HostileCase : public testing::TestWithParam<THostileHtml> {};
+
+TEST_P(HostileCase, ConvertsOrIsRefusedInBoundedMemory) {
+    const THostileHtml& C = GetParam();
+    const std::string Html = C.Make(4u << 20);
+    const std::string Limit = std::to_string(QUORVEL_ADDRESS_LIMIT_MB * 1024);
+    const TRunResult R = QUORVEL_ADDRESS_LIMIT_MB > 0
+                             ? RunProgram("/bin/sh",
+                                          {"-c", "ulimit -v " + Limit + " && exec \"$0\" \"$@\"",
+                                           Filter, "--from=html", "--long=no"},
+                                          Html)
+                             : RunProgram(Filter, {"--from=html", "--long=no"}, Html);
+    if (C.Refusal) {
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Err, "quorvel-convert: no single table in the HTML of standard input: " +
+                             std::string(C.Refusal) + "\n");
+    } else {
+        EXPECT_EQ(R.ExitCode, 0) << R.Err;
+        EXPECT_NE(R.Out.find("\\end{tabular}"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, HostileCase, testing::ValuesIn(HostileHtml),
+                         [](const testing::TestParamInfo<THostileHtml>& I) {
+                             return I.param.Name;
+                         });
+
+// Each byte sequence that is no UTF-8 reads as one U+FFFD for each of its
+// maximal parts that begin a valid one, as the encoding standard's decoder
+// (and Qt's, in the window) has it.
+TEST(Html, InvalidUtf8ReadsAsReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> Cases[] = {
+        {"a\xFF"
+         "b",
+         "a" + R + "b"},
+        {"\xC3(", R + "("},
+        {"\xE2\x82", R},
+        {"\xE0\x80\x80", R + R + R},
+        {"\xED\xA0\x80", R + R + R},
+        {"\xF0\x9F\x98", R},
+        {"\xF4\x90\x80\x80", R + R + R + R},
+        {"\xC0\xAF", R + R},
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+    };
+    for (const auto& [Bytes, Text] : Cases) {
+        TGrid Grid;
+        std::string Why;
+        ASSERT_TRUE(ReadHtmlTable("<table><tr><td>" + Bytes + "</table>", Grid, Why)) << Why;
+        ASSERT_EQ(Grid.Runs.size(), 1u);
+        EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), Text) << Bytes;
+    }
+    // In a name or a value it is no byte of theirs either: no <td>, no span.
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable("<table><tr><td colspan=\xFF"
+                              "2>x<t\xFF"
+                              "d>y</table>",
+                              Grid, Why));
+    EXPECT_EQ(Grid.Width, 1u);
+    EXPECT_EQ(ConvertGrid(Grid, Plain())[1], "  xy\\\\");
 }
 
 TEST(Html, FiftyMegabyteTable) {
