@@ -33,13 +33,14 @@ struct TRun {
 // none, and the column's letter applies.
 enum TCellAlignment : std::uint8_t { caColumn, caLeft, caCenter, caRight };
 
-// 32 bits a field: a grid's slots and a cell's runs are far fewer.
+// 32 bits a field: a grid's slots and a cell's runs are far fewer; 16 for
+// a colspan, which the reader caps at 1,000. 24 bytes in all, which is what
+// a spreadsheet's HTML spends on a cell's markup alone.
 struct TGridCell {
     std::uint32_t Row = 0, Column = 0; // of its top-left slot
-    std::uint32_t ColumnSpan = 1;
     std::uint32_t RowSpan = 1;
     std::uint32_t FirstRun = 0, Runs = 0; // in TGrid::Runs
-    std::uint32_t Lines = 0;              // lines may be empty, and hold no run
+    std::uint16_t ColumnSpan = 1;
     TCellAlignment Alignment = caColumn;
     bool Header = false; // a <th>, whose own alignment is written; a <td> follows its column
 };
@@ -50,8 +51,14 @@ struct TGrid {
     TFlatArray<TGridCell> Cells;
     TFlatArray<TRun> Runs;
     TFlatArray<char> Text; // the runs' text as shown: not yet escaped
-    std::string Caption; // as shown: not yet escaped; empty where there is none
+    std::string Caption;   // as shown: not yet escaped; empty where there is none
 };
+
+// A cell's lines run to its last run's; those between may be empty, and
+// hold no run.
+inline std::uint32_t LinesOf(const TGrid& Grid, const TGridCell& Cell) {
+    return Cell.Runs == 0 ? 0 : Grid.Runs[Cell.FirstRun + Cell.Runs - 1].Line + 1;
+}
 
 inline std::string_view TextOf(const TGrid& Grid, const TRun& Run) {
     return std::string_view(Grid.Text.data() + Run.Offset, Run.Length);

@@ -52,7 +52,8 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
                     TCellEscaper& Escaper, TLineBuffer& Out) {
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
     const TRun* const End = First + Cell.Runs;
-    if (Cell.Lines <= 1) {
+    const std::uint32_t Lines = LinesOf(Grid, Cell);
+    if (Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
             AppendRun(Grid, *Run, Escaper, Out);
         return;
@@ -66,7 +67,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
             Out.Append(RowEnd);
         AppendRun(Grid, *Run, Escaper, Out);
     }
-    for (; Line + 1 < Cell.Lines; ++Line)
+    for (; Line + 1 < Lines; ++Line)
         Out.Append(RowEnd);
     Out.Append("\\end{tabular}");
 }

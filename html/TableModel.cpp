@@ -89,13 +89,11 @@ void TCellText::Finish(TGridCell& Cell) {
     Cell.FirstRun = static_cast<std::uint32_t>(First);
     TFlatArray<TRun>& Runs = Grid->Runs;
     Cell.Runs = static_cast<std::uint32_t>(Runs.size() - First);
-    Cell.Lines = 0;
     if (Cell.Runs == 0)
         return;
     const std::uint32_t Skipped = Runs[First].Line;
     for (std::size_t I = First; I < Runs.size(); ++I)
         Runs[I].Line -= Skipped;
-    Cell.Lines = Runs.back().Line + 1;
 }
 
 bool TTableModel::SetWidth(std::size_t Width) {
@@ -197,7 +195,7 @@ void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText,
     TGridCell New;
     New.Row = static_cast<std::uint32_t>(Y);
     New.Column = static_cast<std::uint32_t>(X);
-    New.ColumnSpan = static_cast<std::uint32_t>(ColumnSpan);
+    New.ColumnSpan = static_cast<std::uint16_t>(ColumnSpan);
     New.RowSpan = static_cast<std::uint32_t>(RowSpan);
     New.Alignment = Alignment;
     New.Header = Header;
