@@ -7,11 +7,9 @@
 #include <libxml/HTMLparser.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -30,10 +28,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view Mode = argv[1];
-    std::ifstream In(argv[2], std::ios::binary);
-    std::ostringstream Whole;
-    Whole << In.rdbuf();
-    const std::string Html = std::move(Whole).str();
+    // In one read into a buffer of the file's size, as the filter maps it.
+    std::string Html;
+    if (std::FILE* In = std::fopen(argv[2], "rb")) {
+        struct stat Info;
+        if (::fstat(::fileno(In), &Info) == 0 && Info.st_size > 0) {
+            Html.resize(static_cast<std::size_t>(Info.st_size));
+            Html.resize(std::fread(Html.data(), 1, Html.size(), In));
+        }
+        std::fclose(In);
+    }
     if (Mode == "read")
         return Html.empty() ? 1 : 0;
     if (Mode == "tokenize") {

@@ -242,7 +242,8 @@ std::string HelpText() {
         "a table longer than a page with --long=no, are reported on standard error.\n"
         "\n";
     AddHelp(Help, "--from=text|html",
-            "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8), as "
+            "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8 where "
+            "neither a byte order mark nor a <meta> charset says otherwise), as "
             "the clipboard's HTML holds it, with its merged cells, bold, italic, underline and "
             "line breaks");
     bool RulesDone = false;

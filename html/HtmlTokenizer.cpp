@@ -2,6 +2,7 @@
 
 #include "CharacterReferences.h"
 #include "conversion/TextDecoding.h"
+#include "conversion/Unicode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -442,60 +443,31 @@ void AppendNumericReference(char32_t C, std::string& Out) {
 }
 
 bool ReplaceInvalidUtf8(std::string_view Bytes, std::string& Out) {
-    const auto* const Begin = reinterpret_cast<const unsigned char*>(Bytes.data());
-    const auto* const Finish = Begin + Bytes.size();
-    // The length of the valid sequence at Q, or 0 where it is invalid;
-    // Prefix is then how many of its bytes begin a valid one.
-    const auto Sequence = [Finish](const unsigned char* Q, std::size_t& Prefix) -> std::size_t {
-        const unsigned char Lead = *Q;
-        Prefix = 1;
-        if (Lead < 0x80)
-            return 1;
-        std::size_t Length;
-        unsigned char Low = 0x80, High = 0xBF;
-        if (Lead >= 0xC2 && Lead <= 0xDF)
-            Length = 2;
-        else if (Lead >= 0xE0 && Lead <= 0xEF) {
-            Length = 3;
-            Low = Lead == 0xE0 ? 0xA0 : 0x80;
-            High = Lead == 0xED ? 0x9F : 0xBF;
-        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-            Length = 4;
-            Low = Lead == 0xF0 ? 0x90 : 0x80;
-            High = Lead == 0xF4 ? 0x8F : 0xBF;
-        } else
-            return 0;
-        for (std::size_t I = 1; I < Length; ++I, Low = 0x80, High = 0xBF) {
-            if (Q + I == Finish || Q[I] < Low || Q[I] > High)
-                return 0;
-            ++Prefix;
-        }
-        return Length;
+    const char* const Begin = Bytes.data();
+    const char* const Finish = Begin + Bytes.size();
+    // The valid sequence at Q, or 0 where none begins there.
+    const auto Valid = [Finish](const char* Q) {
+        // ASCII eight bytes at a time: most of a spreadsheet's HTML.
+        std::uint64_t Word;
+        if (Finish - Q >= 8 && (std::memcpy(&Word, Q, 8), (Word & 0x8080808080808080u) == 0))
+            return std::size_t(8);
+        char32_t Ignored;
+        return DecodeUtf8(Q, Finish, Ignored);
     };
-    const unsigned char* Q = Begin;
-    std::size_t Prefix;
-    for (; Q < Finish;) {
-        if (*Q < 0x80) {
-            ++Q;
-            continue;
-        }
-        const std::size_t Length = Sequence(Q, Prefix);
-        if (Length == 0)
-            break;
+    const char* Q = Begin;
+    for (std::size_t Length; Q < Finish && (Length = Valid(Q)) > 0;)
         Q += Length;
-    }
     if (Q == Finish)
         return false;
-    Out.assign(Bytes.data(), static_cast<std::size_t>(Q - Begin));
+    Out.assign(Begin, static_cast<std::size_t>(Q - Begin));
     Out.reserve(Bytes.size() + Bytes.size() / 8);
     while (Q < Finish) {
-        const std::size_t Length = Sequence(Q, Prefix);
-        if (Length == 0) {
-            Out.append(Replacement);
-            Q += Prefix;
-        } else {
-            Out.append(reinterpret_cast<const char*>(Q), Length);
+        if (const std::size_t Length = Valid(Q)) {
+            Out.append(Q, Length);
             Q += Length;
+        } else {
+            Out.append(Replacement);
+            ++Q;
         }
     }
     return true;

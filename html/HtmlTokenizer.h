@@ -36,7 +36,7 @@ void TokenizeHtml(std::string_view Html, THtmlHandler& Handler);
 // controls to their windows-1252 characters.
 void AppendNumericReference(char32_t CodePoint, std::string& Out);
 
-// Bytes as UTF-8, each maximal invalid subsequence replaced by U+FFFD as the
-// encoding standard's decoder does; false where Bytes were valid already
-// and Out is left alone.
+// Bytes as UTF-8, each byte that begins no valid sequence replaced by
+// U+FFFD, as Qt reads the clipboard's HTML for the window; false where
+// Bytes were valid already and Out is left alone.
 bool ReplaceInvalidUtf8(std::string_view Bytes, std::string& Out);
