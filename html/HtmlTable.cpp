@@ -357,9 +357,9 @@ struct TContentChecks {
 
 // The tokenizer's tags and text, each handed on to the concern it is for.
 // The tree follows the standard's rules where a table's content depends on
-// them: a cell, row or group start ends the open one of its table, a <head>
-// ends where the body's content starts, and an end tag closes only what it
-// may reach, ignored where it would cross a cell or a block.
+// them: a cell, row or group start ends what is open in its table down to
+// its own context, a <head> ends where the body's content starts, and an end tag closes only
+// what it may reach, ignored where it would cross a cell or a block.
 struct TReader : THtmlHandler {
     TNames Names;
     TOpenElements Open{Names};
@@ -369,7 +369,9 @@ struct TReader : THtmlHandler {
     TTableModel Model;
     const std::uint32_t TableName = Names.IdOf("table"), CellName = Names.IdOf("td"),
                         HeaderCellName = Names.IdOf("th"), RowName = Names.IdOf("tr"),
-                        HeadName = Names.IdOf("head"), CaptionName = Names.IdOf("caption");
+                        HeadName = Names.IdOf("head"), CaptionName = Names.IdOf("caption"),
+                        BodyName = Names.IdOf("tbody"), HeadGroupName = Names.IdOf("thead"),
+                        FootName = Names.IdOf("tfoot");
 
     void StartTag(std::string_view Name, const std::vector<THtmlAttribute>& List,
                   bool /*SelfClosing: of no element that holds text*/) override {
@@ -453,26 +455,30 @@ struct TReader : THtmlHandler {
         const std::int32_t Table = Open.Top(TableName);
         if (Table < 0)
             return;
-        // The outermost of these open in the innermost table.
-        const auto Outermost = [this, Table](std::initializer_list<std::uint32_t> Of) {
-            std::int32_t Found = -1;
-            for (const std::uint32_t N : Of)
-                if (const std::int32_t At = Open.Top(N); At > Table && (Found < 0 || At < Found))
-                    Found = At;
-            return Found;
-        };
+        // Each start clears the stack back to the context it belongs in:
+        // a cell to its row, a row to its group, a group, caption or table
+        // to the table, where no cell is open.
+        const std::int32_t Group = Innermost({BodyName, HeadGroupName, FootName});
         std::int32_t Close = -1;
         switch (Kind) {
         case TKind::Cell:
         case TKind::HeaderCell:
-            Close = Outermost({CellName, HeaderCellName});
+            if (const std::int32_t Row = Innermost({RowName}); Row >= 0)
+                Close = Row + 1;
+            else
+                Close = Group >= 0 ? Group + 1 : Table + 1;
             break;
         case TKind::Row:
-            Close = Outermost({RowName, CellName, HeaderCellName});
+            Close = Group >= 0 ? Group + 1 : Table + 1;
             break;
         case TKind::Group:
         case TKind::Caption:
             Close = Table + 1;
+            break;
+        case TKind::Table:
+            // A table straight in a table ends it, and starts a second.
+            if (!InCellOrCaption())
+                Close = Table;
             break;
         default:
             break;
@@ -480,6 +486,18 @@ struct TReader : THtmlHandler {
         if (Close >= 0)
             CloseDownTo(static_cast<std::size_t>(Close));
     }
+
+    // The innermost of these open in the innermost table; -1 where none is.
+    std::int32_t Innermost(std::initializer_list<std::uint32_t> Of) const {
+        const std::int32_t Table = Open.Top(TableName);
+        std::int32_t Found = -1;
+        for (const std::uint32_t N : Of)
+            if (const std::int32_t At = Open.Top(N); At > Table)
+                Found = std::max(Found, At);
+        return Found;
+    }
+
+    bool InCellOrCaption() const { return Innermost({CellName, HeaderCellName, CaptionName}) >= 0; }
 
     static bool BelongsInHead(std::string_view Name) {
         return Name == "meta" || Name == "link" || Name == "title" || Name == "style" ||
