@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 struct THostileHtml {
@@ -14,6 +15,11 @@ struct THostileHtml {
     // converts.
     const char* Refusal;
 };
+
+// For GoogleTest's names of the cases.
+inline void PrintTo(const THostileHtml& C, std::ostream* Out) {
+    *Out << C.Name;
+}
 
 namespace HostileHtmlForms {
 
