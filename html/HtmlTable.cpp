@@ -374,7 +374,7 @@ struct TReader : THtmlHandler {
                         FootName = Names.IdOf("tfoot");
 
     void StartTag(std::string_view Name, const std::vector<THtmlAttribute>& List,
-                  bool /*SelfClosing: of no element that holds text*/) override {
+                  bool /*SelfClosing: the standard ignores it on HTML elements*/) override {
         const std::uint32_t Id = Names.IdOf(Name);
         const TTag Tag = Names.Names[Id].Tag;
         ImpliedEnds(Id, Tag.Kind);
