@@ -37,8 +37,9 @@ struct TOwnOption {
 
 const TOwnOption OwnOptions[] = {
     {"from", ocFrom, required_argument, "--from=text|html|csv",
-     "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8), as the "
-     "clipboard's HTML holds it, with its merged cells, bold, italic, underline and line breaks; "
+     "text: cells as TAB-separated lines (default); html: one table in HTML (UTF-8 where "
+     "neither a byte order mark nor a <meta> charset says otherwise), as the clipboard's HTML "
+     "holds it, with its merged cells, bold, italic, underline and line breaks; "
      "csv: comma-separated values, whose quoted fields may hold the delimiter, doubled quotes "
      "and line breaks",
      "text html csv", true},

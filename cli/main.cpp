@@ -12,6 +12,7 @@
 #include "conversion/TabularFrame.h"
 #include "conversion/TabularGenerator.h"
 #include "conversion/TextDecoding.h"
+#include "html/HtmlDecoding.h"
 #include "html/HtmlTable.h"
 #include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
@@ -160,8 +161,8 @@ void Convert(const TCommandLine& Line) {
     if (Line.From == ifHtml) {
         // Read whole, since the table's width is known only at its end.
         TGrid Grid;
-        std::string Why;
-        if (!ReadHtmlTable(Input.Whole(), Grid, Why))
+        std::string Why, Decoded;
+        if (!ReadHtmlTable(HtmlInUtf8(Input.Whole(), Decoded), Grid, Why))
             throw TFailure("no single table in the HTML of " + Input.Name() + ": " + Why);
         if (Grid.Cells.empty())
             throw TFailure(NoCells);

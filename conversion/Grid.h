@@ -4,23 +4,26 @@
 // caption. The HTML reader builds it; ConvertGrid writes it as a tabular
 // under the same options as copied text, one line a row, through the sink.
 //
-// Cells and their runs lie in two flat arrays, so that a table of a million
-// cells costs no allocation a cell.
+// Cells and their runs lie in two flat arrays and the runs' text in one
+// buffer, so that a table of a million cells costs no allocation a cell and
+// a run no more than its 16 bytes beside its text.
 #pragma once
 
+#include "FlatArray.h"
 #include "TabularGenerator.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A colour as 0xRRGGBB; NoColor where the document gives none.
 inline constexpr std::uint32_t NoColor = 0xFFFFFFFFu;
 
 struct TRun {
-    std::string Text;       // as the spreadsheet shows it: not yet escaped
-    std::uint32_t Line = 0; // within its cell, from 0
+    std::uint32_t Offset = 0, Length = 0; // of its text in TGrid::Text
+    std::uint32_t Line = 0;               // within its cell, from 0
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -34,13 +37,14 @@ struct TRun {
 // none, and the column's letter applies.
 enum TCellAlignment : std::uint8_t { caColumn, caLeft, caCenter, caRight };
 
-// 32 bits a field: a grid's slots and a cell's runs are far fewer.
+// 32 bits a field: a grid's slots and a cell's runs are far fewer; 16 for
+// a colspan, which the reader caps at 1,000. 32 bytes in all, less than a
+// spreadsheet's HTML spends on a cell's markup alone.
 struct TGridCell {
     std::uint32_t Row = 0, Column = 0; // of its top-left slot
-    std::uint32_t ColumnSpan = 1;
     std::uint32_t RowSpan = 1;
     std::uint32_t FirstRun = 0, Runs = 0; // in TGrid::Runs
-    std::uint32_t Lines = 0;              // lines may be empty, and hold no run
+    std::uint16_t ColumnSpan = 1;
     TCellAlignment Alignment = caColumn;
     bool Header = false; // a <th>, whose own alignment is written; a <td> follows its column
     std::uint32_t Background = NoColor;
@@ -49,10 +53,21 @@ struct TGridCell {
 struct TGrid {
     std::size_t Width = 0, Height = 0;
     // By row, then by column; spans stay inside Width and Height.
-    std::vector<TGridCell> Cells;
-    std::vector<TRun> Runs;
-    std::string Caption; // as shown: not yet escaped; empty where there is none
+    TFlatArray<TGridCell> Cells;
+    TFlatArray<TRun> Runs;
+    TFlatArray<char> Text; // the runs' text as shown: not yet escaped
+    std::string Caption;   // as shown: not yet escaped; empty where there is none
 };
+
+// A cell's lines run to its last run's; those between may be empty, and
+// hold no run.
+inline std::uint32_t LinesOf(const TGrid& Grid, const TGridCell& Cell) {
+    return Cell.Runs == 0 ? 0 : Grid.Runs[Cell.FirstRun + Cell.Runs - 1].Line + 1;
+}
+
+inline std::string_view TextOf(const TGrid& Grid, const TRun& Run) {
+    return std::string_view(Grid.Text.data() + Run.Offset, Run.Length);
+}
 
 // The grid's caption stands in where Options enable a caption without text.
 TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,

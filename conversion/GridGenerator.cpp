@@ -41,8 +41,8 @@ bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
     return Options.Colors && Cell.Background != NoColor && Cell.Background != White;
 }
 
-void AppendRun(const TRun& Run, const TTableOptions& Options, TCellEscaper& Escaper,
-               TLineBuffer& Out) {
+void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
+               TCellEscaper& Escaper, TLineBuffer& Out) {
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {
         Out.Append("\\textcolor[HTML]{");
@@ -63,7 +63,7 @@ void AppendRun(const TRun& Run, const TTableOptions& Options, TCellEscaper& Esca
             Out.Append(W);
             ++Open;
         }
-    Escaper.AppendText(Run.Text, Out);
+    Escaper.AppendText(TextOf(Grid, Run), Out);
     for (Open += Colored; Open > 0; --Open)
         Out.Append("}");
 }
@@ -72,9 +72,10 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
                     const TTableOptions& Options, TCellEscaper& Escaper, TLineBuffer& Out) {
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
     const TRun* const End = First + Cell.Runs;
-    if (Cell.Lines <= 1) {
+    const std::uint32_t Lines = LinesOf(Grid, Cell);
+    if (Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
-            AppendRun(*Run, Options, Escaper, Out);
+            AppendRun(Grid, *Run, Options, Escaper, Out);
         return;
     }
     OpenCellLines(Letter, Out);
@@ -82,9 +83,9 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
     for (const TRun* Run = First; Run != End; ++Run) {
         for (; Line < Run->Line; ++Line)
             Out.Append(RowEnd);
-        AppendRun(*Run, Options, Escaper, Out);
+        AppendRun(Grid, *Run, Options, Escaper, Out);
     }
-    for (; Line + 1 < Cell.Lines; ++Line)
+    for (; Line + 1 < Lines; ++Line)
         Out.Append(RowEnd);
     CloseCellLines(Out);
 }
@@ -108,11 +109,11 @@ void OpenMerge(std::size_t First, std::size_t Span, std::size_t Width, std::stri
 
 // The whole of a cell's text as one string, for whether it is a number.
 std::string PlainTextOf(const TGrid& Grid, const TGridCell& Cell) {
-    if (Cell.Lines > 1)
+    if (LinesOf(Grid, Cell) > 1)
         return "-"; // lines of their own: no number
     std::string Text;
     for (std::uint32_t R = 0; R < Cell.Runs; ++R)
-        Text += Grid.Runs[Cell.FirstRun + R].Text;
+        Text += TextOf(Grid, Grid.Runs[Cell.FirstRun + R]);
     return Text;
 }
 
@@ -168,7 +169,7 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
     if (Options.Escape == emMarkup) {
         TTextMeasure Commands;
         for (const TRun& Run : Grid.Runs) {
-            Commands.Feed(Run.Text);
+            Commands.Feed(TextOf(Grid, Run));
             Commands.Feed("\n"); // no name runs on into the next run
         }
         Packages |= Commands.Size().Packages;
@@ -191,7 +192,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
     TLineBuffer Line, Guarded;
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
-    const std::vector<TGridCell>& Cells = Grid.Cells;
+    const TFlatArray<TGridCell>& Cells = Grid.Cells;
     std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
         Line.Assign(RowIndent);

@@ -208,20 +208,19 @@ TFormatChange ParseDeclarations(std::string_view Block) {
 }
 
 void TFormatChange::Then(const TFormatChange& Later) {
-    const auto Take = [](auto& Field, const auto& From) {
+    EachProperty(*this, Later, [](auto& Field, const auto& From, std::size_t) {
         if (From)
             Field = From;
-    };
-    Take(Bold, Later.Bold);
-    Take(Italic, Later.Italic);
-    Take(Underline, Later.Underline);
-    Take(Strike, Later.Strike);
-    Take(Invisible, Later.Invisible);
-    Take(Vertical, Later.Vertical);
-    Take(Alignment, Later.Alignment);
-    Take(Color, Later.Color);
-    Take(Background, Later.Background);
-    Take(Hidden, Later.Hidden);
+    });
+}
+
+void TStyleSheet::TNumberedChange::Add(const TFormatChange& Rule, std::uint32_t Number) {
+    EachProperty(Change, Rule, [this, Number](auto& Field, const auto& From, std::size_t I) {
+        if (From) {
+            Field = From;
+            Numbers[I] = Number;
+        }
+    });
 }
 
 void TFormatChange::ApplyTo(TFormat& F) const {
@@ -297,10 +296,19 @@ void TStyleSheet::Cascade(std::string_view Name, std::string_view Classes,
             ++End;
         if (End > 0)
             if (const auto Found = ByClass.find(std::string(Classes.substr(0, End)));
-                Found != ByClass.end())
-                for (const auto& [Tag, Change] : Found->second)
-                    if (Tag.empty() || Tag == Name)
-                        Into.Then(Change);
+                Found != ByClass.end()) {
+                const TClassRules& Class = Found->second;
+                TFormatChange Merged = Class.AnyTag.Change;
+                if (!Class.ByTag.empty())
+                    if (const auto Tag = Class.ByTag.find(std::string(Name));
+                        Tag != Class.ByTag.end())
+                        EachProperty(Merged, Tag->second.Change,
+                                     [&](auto& Field, const auto& From, std::size_t I) {
+                                         if (Tag->second.Numbers[I] > Class.AnyTag.Numbers[I])
+                                             Field = From;
+                                     });
+                Into.Then(Merged);
+            }
         Classes.remove_prefix(End);
     }
 }
@@ -317,6 +325,11 @@ void TStyleSheet::AddRule(std::string_view Selector, const TFormatChange& Change
         if (!Tag.empty())
             ByTag[Lower(Tag)].Then(Change);
     } else if (!Class.empty()) {
-        ByClass[std::string(Class)].emplace_back(Lower(Tag), Change);
+        TClassRules& Rules = ByClass[std::string(Class)];
+        ++RuleCount;
+        if (Tag.empty())
+            Rules.AnyTag.Add(Change, RuleCount);
+        else
+            Rules.ByTag[Lower(Tag)].Add(Change, RuleCount);
     }
 }

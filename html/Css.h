@@ -10,13 +10,12 @@
 
 #include "conversion/Grid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 // ASCII white space, the same five bytes in HTML and in CSS.
 inline bool IsAsciiSpace(char C) {
@@ -55,6 +54,22 @@ struct TFormatChange {
     void ApplyTo(TFormat& F) const;
 };
 
+// Calls Do(its field, From's field) for each property, with the index of
+// the property: the one list of them that merging goes by.
+inline constexpr std::size_t PropertyCount = 10;
+template <class TDo> void EachProperty(TFormatChange& Into, const TFormatChange& From, TDo Do) {
+    Do(Into.Bold, From.Bold, 0);
+    Do(Into.Italic, From.Italic, 1);
+    Do(Into.Underline, From.Underline, 2);
+    Do(Into.Strike, From.Strike, 3);
+    Do(Into.Invisible, From.Invisible, 4);
+    Do(Into.Vertical, From.Vertical, 5);
+    Do(Into.Alignment, From.Alignment, 6);
+    Do(Into.Hidden, From.Hidden, 7);
+    Do(Into.Color, From.Color, 8);
+    Do(Into.Background, From.Background, 9);
+}
+
 // "font-weight: bold; font-style: italic" and the like.
 TFormatChange ParseDeclarations(std::string_view Block);
 
@@ -75,6 +90,20 @@ public:
 private:
     void AddRule(std::string_view Selector, const TFormatChange& Change);
 
+    // What a class's rules say, each property with the number of the rule
+    // that said it last, so that the rules for any tag and those for one
+    // tag merge in their order without walking them.
+    struct TNumberedChange {
+        TFormatChange Change;
+        std::uint32_t Numbers[PropertyCount] = {};
+        void Add(const TFormatChange& Rule, std::uint32_t Number);
+    };
+    struct TClassRules {
+        TNumberedChange AnyTag;
+        std::unordered_map<std::string, TNumberedChange> ByTag;
+    };
+
     std::unordered_map<std::string, TFormatChange> ByTag;
-    std::unordered_map<std::string, std::vector<std::pair<std::string, TFormatChange>>> ByClass;
+    std::unordered_map<std::string, TClassRules> ByClass;
+    std::uint32_t RuleCount = 0;
 };

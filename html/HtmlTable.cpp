@@ -1,19 +1,20 @@
 #include "HtmlTable.h"
 
 #include "Css.h"
+#include "HtmlTokenizer.h"
 #include "TableModel.h"
-
-#include <libxml/HTMLparser.h>
-#include <libxml/parserInternals.h>
+#include "conversion/FlatArray.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <memory>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -112,39 +113,45 @@ struct TAttributes {
     bool Hidden = false;
 };
 
-TAttributes AttributesOf(const xmlChar** List) {
+// The first of each name counts, as the standard drops later duplicates.
+TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
-    for (const xmlChar** A = List; A && A[0]; A += 2) {
-        const char* Name = reinterpret_cast<const char*>(A[0]);
-        const char* Value = A[1] ? reinterpret_cast<const char*>(A[1]) : "";
+    const auto Take = [](const char*& Field, const char* Value) {
+        if (!Field)
+            Field = Value;
+    };
+    for (const THtmlAttribute& A : List) {
+        const std::string_view Name = A.Name;
+        if (Name.empty())
+            continue;
         switch (Name[0]) {
         case 'a':
-            if (std::strcmp(Name, "align") == 0)
-                Found.Align = Value;
+            if (Name == "align")
+                Take(Found.Align, A.Value);
             break;
         case 'b':
-            if (std::strcmp(Name, "bgcolor") == 0)
-                Found.Background = Value;
+            if (Name == "bgcolor")
+                Take(Found.Background, A.Value);
             break;
         case 'c':
-            if (std::strcmp(Name, "class") == 0)
-                Found.Class = Value;
-            else if (std::strcmp(Name, "color") == 0)
-                Found.Color = Value;
-            else if (std::strcmp(Name, "colspan") == 0)
-                Found.ColumnSpan = Value;
+            if (Name == "class")
+                Take(Found.Class, A.Value);
+            else if (Name == "color")
+                Take(Found.Color, A.Value);
+            else if (Name == "colspan")
+                Take(Found.ColumnSpan, A.Value);
             break;
         case 'h':
-            if (std::strcmp(Name, "hidden") == 0)
+            if (Name == "hidden")
                 Found.Hidden = true;
             break;
         case 'r':
-            if (std::strcmp(Name, "rowspan") == 0)
-                Found.RowSpan = Value;
+            if (Name == "rowspan")
+                Take(Found.RowSpan, A.Value);
             break;
         case 's':
-            if (std::strcmp(Name, "style") == 0)
-                Found.Style = Value;
+            if (Name == "style")
+                Take(Found.Style, A.Value);
             break;
         default:
             break;
@@ -210,26 +217,85 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     return Change;
 }
 
+// Each tag name met, once, with what the tree's rules need of it.
+struct TNames {
+    struct TName {
+        std::string_view Text; // in Keys
+        TTag Tag;
+        bool Special;          // an end tag of another name does not close past it
+        bool Boundary;         // nor does one of a block's name: a cell, a table
+        std::int32_t Top = -1; // the innermost open element of this name
+    };
+    std::vector<TName> Names;
+    std::deque<std::string> Keys; // which stay in place as more come
+    std::unordered_map<std::string_view, std::uint32_t> Ids;
+
+    std::uint32_t IdOf(std::string_view Name) {
+        if (const auto Found = Ids.find(Name); Found != Ids.end())
+            return Found->second;
+        // The standard's special elements, of those a table's HTML meets.
+        static const std::unordered_set<std::string_view> SpecialNames = {
+            "address",  "applet",     "area",    "article",  "aside",    "base",   "blockquote",
+            "body",     "br",         "button",  "caption",  "center",   "col",    "colgroup",
+            "dd",       "details",    "dir",     "div",      "dl",       "dt",     "embed",
+            "fieldset", "figcaption", "figure",  "footer",   "form",     "h1",     "h2",
+            "h3",       "h4",         "h5",      "h6",       "head",     "header", "hgroup",
+            "hr",       "html",       "iframe",  "img",      "input",    "li",     "link",
+            "listing",  "main",       "marquee", "menu",     "meta",     "nav",    "noembed",
+            "noframes", "noscript",   "object",  "ol",       "p",        "param",  "plaintext",
+            "pre",      "script",     "section", "select",   "source",   "style",  "summary",
+            "table",    "tbody",      "td",      "template", "textarea", "tfoot",  "th",
+            "thead",    "title",      "tr",      "track",    "ul",       "wbr",    "xmp"};
+        static const std::unordered_set<std::string_view> BoundaryNames = {
+            "applet", "caption", "html", "marquee", "object", "table", "td", "template", "th"};
+        Keys.emplace_back(Name);
+        Names.push_back({Keys.back(), TagOf(Name), SpecialNames.count(Name) > 0,
+                         BoundaryNames.count(Name) > 0});
+        const auto Id = static_cast<std::uint32_t>(Names.size() - 1);
+        Ids.emplace(Keys.back(), Id);
+        return Id;
+    }
+};
+
 // The elements open, innermost last, each with the format its text takes.
+// Each knows the innermost special and boundary element at or below it, so
+// that an end tag finds what it may close in constant time.
 struct TOpenElements {
     struct TElement {
-        const char* Name; // the parser's, which it keeps to its end
+        std::uint32_t Name;
         TKind Kind;
         TFormat Format;
+        std::int32_t SameBelow = -1; // the open element of this name below
+        std::int32_t Special = -1;   // at or below
+        std::int32_t Boundary = -1;  // at or below
     };
-    std::vector<TElement> Elements;
+    TFlatArray<TElement> Elements; // a million deep, and grown without a copy
+    TNames& Names;
+
+    explicit TOpenElements(TNames& Names) : Names(Names) {}
 
     TFormat Format() const { return Elements.empty() ? TFormat() : Elements.back().Format; }
-    // How many stay open when the innermost element of this name closes:
-    // all of them where none is open.
-    std::size_t KeptAtEndOf(const char* Name) const {
-        const auto Match =
-            std::find_if(Elements.rbegin(), Elements.rend(), [Name](const TElement& E) {
-                return E.Name == Name || std::strcmp(E.Name, Name) == 0;
-            });
-        if (Match == Elements.rend())
-            return Elements.size();
-        return static_cast<std::size_t>(Elements.rend() - Match) - 1;
+    std::int32_t Top(std::uint32_t Name) const { return Names.Names[Name].Top; }
+    std::int32_t Size() const { return static_cast<std::int32_t>(Elements.size()); }
+
+    void Push(TElement E) {
+        const TNames::TName& N = Names.Names[E.Name];
+        const std::int32_t At = Size();
+        E.SameBelow = N.Top;
+        E.Special = N.Special ? At : Elements.empty() ? -1 : Elements.back().Special;
+        E.Boundary = N.Boundary ? At : Elements.empty() ? -1 : Elements.back().Boundary;
+        Names.Names[E.Name].Top = At;
+        Elements.push_back(E);
+    }
+    void Pop() {
+        Names.Names[Elements.back().Name].Top = Elements.back().SameBelow;
+        Elements.pop_back();
+    }
+    std::int32_t InnermostSpecial() const {
+        return Elements.empty() ? -1 : Elements.back().Special;
+    }
+    std::int32_t InnermostBoundary() const {
+        return Elements.empty() ? -1 : Elements.back().Boundary;
     }
 };
 
@@ -303,22 +369,35 @@ struct TContentChecks {
     }
 };
 
-// The parser's callbacks, each handing on to the concern it is for.
-struct TReader {
-    TOpenElements Open;
+// The tokenizer's tags and text, each handed on to the concern it is for.
+// The tree follows the standard's rules where a table's content depends on
+// them: a cell, row or group start ends what is open in its table down to
+// its own context, a <head> ends where the body's content starts, and an end tag closes only
+// what it may reach, ignored where it would cross a cell or a block.
+struct TReader : THtmlHandler {
+    TNames Names;
+    TOpenElements Open{Names};
     THiddenText Hidden;
     TStyleSheet Styles;
     TContentChecks Content;
     TTableModel Model;
+    const std::uint32_t TableName = Names.IdOf("table"), CellName = Names.IdOf("td"),
+                        HeaderCellName = Names.IdOf("th"), RowName = Names.IdOf("tr"),
+                        HeadName = Names.IdOf("head"), CaptionName = Names.IdOf("caption"),
+                        BodyName = Names.IdOf("tbody"), HeadGroupName = Names.IdOf("thead"),
+                        FootName = Names.IdOf("tfoot");
 
-    void OnStart(const char* Name, const xmlChar** List) {
-        const TTag Tag = TagOf(Name);
+    void StartTag(std::string_view Name, const std::vector<THtmlAttribute>& List,
+                  bool /*SelfClosing: the standard ignores it on HTML elements*/) override {
+        const std::uint32_t Id = Names.IdOf(Name);
+        const TTag Tag = Names.Names[Id].Tag;
+        ImpliedEnds(Id, Tag.Kind);
         const TKind Kind = Tag.Kind;
-        TOpenElements::TElement E{Name, Kind, Open.Format()};
+        TOpenElements::TElement E{Id, Kind, Open.Format()};
         if (Hidden.Inside() || IsHidden(Kind)) {
             Hidden.Enter(Kind);
             if (!Tag.Void)
-                Open.Elements.push_back(E);
+                Open.Push(E);
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
@@ -332,7 +411,7 @@ struct TReader {
             if (!Tag.Void) {
                 E.Kind = TKind::Hidden;
                 Hidden.Enter(E.Kind);
-                Open.Elements.push_back(E);
+                Open.Push(E);
             }
             return;
         }
@@ -378,16 +457,97 @@ struct TReader {
             break;
         }
         if (!Tag.Void)
-            Open.Elements.push_back(E);
+            Open.Push(E);
     }
 
-    void OnEnd(const char* Name) { CloseDownTo(Open.KeptAtEndOf(Name)); }
+    // What a start tag of this name ends before it opens.
+    void ImpliedEnds(std::uint32_t Id, TKind Kind) {
+        if (Open.Top(HeadName) >= 0 && !BelongsInHead(Names.Names[Id].Text)) {
+            CloseDownTo(Open.Top(HeadName));
+            return;
+        }
+        const std::int32_t Table = Open.Top(TableName);
+        if (Table < 0)
+            return;
+        // Each start clears the stack back to the context it belongs in:
+        // a cell to its row, a row to its group, a group, caption or table
+        // to the table, where no cell is open.
+        const std::int32_t Group = Innermost({BodyName, HeadGroupName, FootName});
+        std::int32_t Close = -1;
+        switch (Kind) {
+        case TKind::Cell:
+        case TKind::HeaderCell:
+            if (const std::int32_t Row = Innermost({RowName}); Row >= 0)
+                Close = Row + 1;
+            else
+                Close = Group >= 0 ? Group + 1 : Table + 1;
+            break;
+        case TKind::Row:
+            Close = Group >= 0 ? Group + 1 : Table + 1;
+            break;
+        case TKind::Group:
+        case TKind::Caption:
+            Close = Table + 1;
+            break;
+        case TKind::Table:
+            // A table straight in a table ends it, and starts a second.
+            if (!InCellOrCaption())
+                Close = Table;
+            break;
+        default:
+            break;
+        }
+        if (Close >= 0)
+            CloseDownTo(static_cast<std::size_t>(Close));
+    }
+
+    // The innermost of these open in the innermost table; -1 where none is.
+    std::int32_t Innermost(std::initializer_list<std::uint32_t> Of) const {
+        const std::int32_t Table = Open.Top(TableName);
+        std::int32_t Found = -1;
+        for (const std::uint32_t N : Of)
+            if (const std::int32_t At = Open.Top(N); At > Table)
+                Found = std::max(Found, At);
+        return Found;
+    }
+
+    bool InCellOrCaption() const { return Innermost({CellName, HeaderCellName, CaptionName}) >= 0; }
+
+    static bool BelongsInHead(std::string_view Name) {
+        return Name == "meta" || Name == "link" || Name == "title" || Name == "style" ||
+               Name == "script" || Name == "base" || Name == "noscript" || Name == "template" ||
+               Name == "basefont" || Name == "bgsound" || Name == "noframes" || Name == "head";
+    }
+
+    void EndTag(std::string_view Name) override {
+        const auto Found = Names.Ids.find(Name);
+        if (Found == Names.Ids.end())
+            return;
+        const std::uint32_t Id = Found->second;
+        const std::int32_t Target = Open.Top(Id);
+        if (Target < 0)
+            return;
+        const TNames::TName& N = Names.Names[Id];
+        const TKind Kind = N.Tag.Kind;
+        if (Kind == TKind::Table) {
+            // closes all its table holds
+        } else if (IsTablePart(Kind) || Kind == TKind::Caption) {
+            if (Target < Open.Top(TableName))
+                return; // of a table outside the one open
+        } else if (N.Special) {
+            if (Open.InnermostBoundary() > Target)
+                return;
+        } else if (Open.InnermostSpecial() > Target) {
+            return;
+        }
+        CloseDownTo(static_cast<std::size_t>(Target));
+    }
 
     // Closes the open elements above the first Keep, innermost first.
     void CloseDownTo(std::size_t Keep) {
         while (Open.Elements.size() > Keep) {
             Close(Open.Elements.back());
-            Open.Elements.pop_back();
+            Open.Pop();
         }
     }
 
@@ -429,7 +589,7 @@ struct TReader {
         }
     }
 
-    void OnText(std::string_view Text) {
+    void Text(std::string_view Text) override {
         if (Hidden.Inside()) {
             Hidden.Text(Text);
             return;
@@ -442,26 +602,7 @@ struct TReader {
     }
 };
 
-void OnStartElement(void* Context, const xmlChar* Name, const xmlChar** Attributes) {
-    static_cast<TReader*>(Context)->OnStart(reinterpret_cast<const char*>(Name), Attributes);
-}
-
-void OnEndElement(void* Context, const xmlChar* Name) {
-    static_cast<TReader*>(Context)->OnEnd(reinterpret_cast<const char*>(Name));
-}
-
-void OnCharacters(void* Context, const xmlChar* Text, int Length) {
-    static_cast<TReader*>(Context)->OnText(
-        std::string_view(reinterpret_cast<const char*>(Text), static_cast<std::size_t>(Length)));
-}
-
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-// libxml2 is thread safe once initialised, and initialising is not.
-void InitialiseLibXml() {
-    static const bool Initialised = (xmlInitParser(), true);
-    (void)Initialised;
-}
 
 } // namespace
 
@@ -472,34 +613,16 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
         Why = "it holds no table";
         return false;
     }
+    // Offsets into the grid's text are of 32 bits.
     if (Html.size() > static_cast<std::size_t>(INT_MAX)) {
         Why = "it is larger than 2 GB";
         return false;
     }
-    InitialiseLibXml();
-    const std::unique_ptr<htmlParserCtxt, void (*)(htmlParserCtxtPtr)> Parser(
-        htmlCreateMemoryParserCtxt(Html.data(), static_cast<int>(Html.size())), htmlFreeParserCtxt);
-    if (!Parser || !Parser->sax) {
-        Why = "it cannot be read";
-        return false;
-    }
+    std::string Replaced;
+    if (ReplaceInvalidUtf8(Html, Replaced))
+        Html = Replaced;
     TReader R;
-    // Room for as many cells and runs as the text can hold at 16 bytes each.
-    R.Model.Reserve(Html.size() / 16, Html.size() / 16);
-    htmlSAXHandler& Handler = *Parser->sax;
-    Handler = htmlSAXHandler{};
-    Handler.startElement = OnStartElement;
-    Handler.endElement = OnEndElement;
-    Handler.characters = OnCharacters;
-    Handler.ignorableWhitespace = OnCharacters;
-    Handler.cdataBlock = OnCharacters;
-    Parser->userData = &R;
-    // Our input is UTF-8 whatever a <meta> of the document says.
-    xmlSwitchEncoding(Parser.get(), XML_CHAR_ENCODING_UTF8);
-    htmlCtxtUseOptions(Parser.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
-                                         HTML_PARSE_IGNORE_ENC);
-    htmlParseDocument(Parser.get());
-
+    TokenizeHtml(Html, R);
     R.CloseDownTo(0); // what the document left open
     if (const char* Fault = R.Content.Fault())
         Why = Fault;

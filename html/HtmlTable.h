@@ -1,9 +1,10 @@
 // Reads the HTML flavour that spreadsheets put on the clipboard into a grid
 // (conversion/Grid.h): merged cells, bold, italic, underlined, struck-through,
 // raised and lowered text, line breaks, header cells and the caption. The
-// HTML goes in as UTF-8 bytes, whole, through libxml2's HTML parser, which
-// hands over elements and text as it meets them; the grid follows the HTML
-// standard's table model.
+// HTML goes in as UTF-8 bytes, whole (an invalid sequence reads as U+FFFD),
+// through our tokenizer (HtmlTokenizer.h), which hands over tags and text as
+// it meets them; the grid follows the HTML standard's table model. Every
+// step is linear in the input, whatever it holds.
 //
 // The grid holds what a browser shows, and only that: what the document's
 // CSS hides (display: none; so LibreOffice's notes, which its own rule

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,26 +29,11 @@ std::optional<std::size_t> NonNegativeInteger(const char* Text) {
     return Value;
 }
 
-// Transparent huge pages for a large block of the grid's: filling it then
-// takes a fraction of the page faults. On the 7 MB table of
-// bench/html_bench.sh, 2,400 of the filter's 4,900 faults fewer and 18 %
-// less time. A block smaller than a huge page cannot hold one.
-void AdviseHugePages(const void* Data, std::size_t Bytes) {
-    constexpr std::size_t HugePage = std::size_t(2) << 20;
-    if (Bytes < HugePage)
-        return;
-    static const auto Page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t Begin = reinterpret_cast<std::uintptr_t>(Data);
-    const std::uintptr_t First = (Begin + Page - 1) & ~(Page - 1);
-    const std::uintptr_t Last = (Begin + Bytes) & ~(Page - 1);
-    ::madvise(reinterpret_cast<void*>(First), Last - First, MADV_HUGEPAGE); // only advice
-}
-
 } // namespace
 
-void TCellText::Start(std::vector<TRun>& Into) {
-    Runs = &Into;
-    First = Into.size();
+void TCellText::Start(TGrid& Into) {
+    Grid = &Into;
+    First = Into.Runs.size();
     Line = 0;
     LineEmpty = true;
     PendingSpace = false;
@@ -70,27 +53,31 @@ void TCellText::Text(std::string_view T, const TFormat& Format) {
             ++End;
         if (PendingSpace) {
             // The space keeps the format of the text it stood in.
-            RunOf(SpaceFormat).Text += ' ';
+            Append(" ", SpaceFormat);
             PendingSpace = false;
         }
-        RunOf(Format).Text.append(T.substr(0, End));
+        Append(T.substr(0, End), Format);
         LineEmpty = false;
         T.remove_prefix(End);
     }
 }
 
-// The last run of the line where it has Format, otherwise a new one.
-TRun& TCellText::RunOf(const TFormat& Format) {
+// To the last run of the line where it has Format, otherwise to a new one;
+// the last run's text is the end of the buffer.
+void TCellText::Append(std::string_view T, const TFormat& Format) {
+    TFlatArray<TRun>& Runs = Grid->Runs;
     const auto Same = [&Format](const TRun& R) {
         return R.Bold == Format.Bold && R.Italic == Format.Italic &&
                R.Underline == Format.Underline && R.Strike == Format.Strike &&
                R.Superscript == Format.Superscript && R.Subscript == Format.Subscript &&
                R.Color == Format.Color;
     };
-    if (LineEmpty || !Same(Runs->back()))
-        Runs->push_back({"", Line, Format.Bold, Format.Italic, Format.Underline, Format.Strike,
-                         Format.Superscript, Format.Subscript, Format.Color});
-    return Runs->back();
+    if (LineEmpty || !Same(Runs.back()))
+        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line, Format.Bold,
+                        Format.Italic, Format.Underline, Format.Strike, Format.Superscript,
+                        Format.Subscript, Format.Color});
+    Grid->Text.Append(T.data(), T.size());
+    Runs.back().Length += static_cast<std::uint32_t>(T.size());
 }
 
 void TCellText::Break() {
@@ -101,21 +88,13 @@ void TCellText::Break() {
 
 void TCellText::Finish(TGridCell& Cell) {
     Cell.FirstRun = static_cast<std::uint32_t>(First);
-    Cell.Runs = static_cast<std::uint32_t>(Runs->size() - First);
-    Cell.Lines = 0;
+    TFlatArray<TRun>& Runs = Grid->Runs;
+    Cell.Runs = static_cast<std::uint32_t>(Runs.size() - First);
     if (Cell.Runs == 0)
         return;
-    const std::uint32_t Skipped = (*Runs)[First].Line;
-    for (std::size_t I = First; I < Runs->size(); ++I)
-        (*Runs)[I].Line -= Skipped;
-    Cell.Lines = Runs->back().Line + 1;
-}
-
-void TTableModel::Reserve(std::size_t Cells, std::size_t Runs) {
-    Built.Cells.reserve(Cells);
-    Built.Runs.reserve(Runs);
-    AdviseHugePages(Built.Cells.data(), Built.Cells.capacity() * sizeof(TGridCell));
-    AdviseHugePages(Built.Runs.data(), Built.Runs.capacity() * sizeof(TRun));
+    const std::uint32_t Skipped = Runs[First].Line;
+    for (std::size_t I = First; I < Runs.size(); ++I)
+        Runs[I].Line -= Skipped;
 }
 
 bool TTableModel::SetWidth(std::size_t Width) {
@@ -217,7 +196,7 @@ void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText,
     TGridCell New;
     New.Row = static_cast<std::uint32_t>(Y);
     New.Column = static_cast<std::uint32_t>(X);
-    New.ColumnSpan = static_cast<std::uint32_t>(ColumnSpan);
+    New.ColumnSpan = static_cast<std::uint16_t>(ColumnSpan);
     New.RowSpan = static_cast<std::uint32_t>(RowSpan);
     New.Alignment = Alignment;
     New.Header = Header;
@@ -225,7 +204,7 @@ void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText,
     Built.Cells.push_back(New);
     X += ColumnSpan;
     InCell = true;
-    Cell.Start(Built.Runs);
+    Cell.Start(Built);
 }
 
 void TTableModel::EndCell() {

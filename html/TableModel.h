@@ -26,11 +26,12 @@ inline constexpr std::size_t MaxColumnSpan = 1000;
 inline constexpr std::size_t MaxRowSpan = 65534;
 inline constexpr std::size_t MaxSlots = std::size_t(1) << 24;
 
-// A cell's lines as they are read, as runs at the end of the grid's: white
-// space collapsed, line ends trimmed, empty lines at both ends dropped.
+// A cell's lines as they are read, as runs at the end of the grid's and
+// their text at the end of its buffer: white space collapsed, line ends
+// trimmed, empty lines at both ends dropped.
 class TCellText {
 public:
-    void Start(std::vector<TRun>& Into);
+    void Start(TGrid& Into);
     void Text(std::string_view T, const TFormat& Format);
     void Break();
     // A block's edge ends a line, but makes no empty one.
@@ -42,9 +43,9 @@ public:
     void Finish(TGridCell& Cell);
 
 private:
-    TRun& RunOf(const TFormat& Format);
+    void Append(std::string_view T, const TFormat& Format);
 
-    std::vector<TRun>* Runs = nullptr;
+    TGrid* Grid = nullptr;
     std::size_t First = 0;
     std::uint32_t Line = 0;
     bool LineEmpty = true;
@@ -54,10 +55,6 @@ private:
 
 class TTableModel {
 public:
-    // Room for this many cells and runs, so that neither array is copied as
-    // it grows; only what is used is touched.
-    void Reserve(std::size_t Cells, std::size_t Runs);
-
     // EndGroup also ends the last group when the table ends.
     void StartGroup();
     void EndGroup();

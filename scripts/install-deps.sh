@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libgl-dev libxml2-dev
+    qt6-base-dev libgl-dev
+    libxml2-dev # only for the HTML benchmark's floor: the programs do not link it
     clang libclang-rt-14-dev
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
     fonts-dejavu-core fonts-liberation

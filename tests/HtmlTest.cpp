@@ -5,6 +5,7 @@
 // header cells, the caption, raised, lowered and struck-through text;
 // documents that hold no single table; and hostile input.
 #include "ConversionCases.h"
+#include "HostileHtml.h"
 #include "Latex.h"
 #include "ProcessRunner.h"
 #include "conversion/Grid.h"
@@ -724,6 +725,126 @@ TEST(Html, HostileInputIsBounded) {
     ASSERT_TRUE(ReadHtmlTable(Binary, Grid, Why)) << Why;
     EXPECT_EQ(Grid.Height, 1u);
 }
+
+// Each hostile document of 4 MB converts, or is refused with its message,
+// under an address-space limit of a few times its size (none under the
+// sanitizers, whose shadow memory takes terabytes of address space).
+class HostileCase : public testing::TestWithParam<THostileHtml> {};
+
+TEST_P(HostileCase, ConvertsOrIsRefusedInBoundedMemory) {
+    const THostileHtml& C = GetParam();
+    const std::string Html = C.Make(4u << 20);
+    const std::string Limit = std::to_string(QUORVEL_ADDRESS_LIMIT_MB * 1024);
+    const TRunResult R = QUORVEL_ADDRESS_LIMIT_MB > 0
+                             ? RunProgram("/bin/sh",
+                                          {"-c", "ulimit -v " + Limit + " && exec \"$0\" \"$@\"",
+                                           Filter, "--from=html", "--long=no"},
+                                          Html)
+                             : RunProgram(Filter, {"--from=html", "--long=no"}, Html);
+    if (C.Refusal) {
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_EQ(R.Err, "quorvel-convert: no single table in the HTML of standard input: " +
+                             std::string(C.Refusal) + "\n");
+    } else {
+        EXPECT_EQ(R.ExitCode, 0) << R.Err;
+        EXPECT_NE(R.Out.find("\\end{tabular}"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, HostileCase, testing::ValuesIn(HostileHtml),
+                         [](const testing::TestParamInfo<THostileHtml>& I) {
+                             return I.param.Name;
+                         });
+
+// Each byte that begins no valid UTF-8 sequence reads as one U+FFFD, as
+// Qt 6.4's QString::fromUtf8 reads the clipboard's HTML for the window.
+TEST(Html, InvalidUtf8ReadsAsReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> Cases[] = {
+        {"a\xFF"
+         "b",
+         "a" + R + "b"},
+        {"\xC3(", R + "("},
+        {"\xE2\x82", R + R},
+        {"\xE2\x82\xE2\x82\xAC", R + R + "\xE2\x82\xAC"},
+        {"\xE0\x80\x80", R + R + R},
+        {"\xED\xA0\x80", R + R + R},
+        {"\xF0\x9F\x98", R + R + R},
+        {"\xF4\x90\x80\x80", R + R + R + R},
+        {"\xC0\xAF", R + R},
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+    };
+    for (const auto& [Bytes, Text] : Cases) {
+        TGrid Grid;
+        std::string Why;
+        ASSERT_TRUE(ReadHtmlTable("<table><tr><td>" + Bytes + "</table>", Grid, Why)) << Why;
+        ASSERT_EQ(Grid.Runs.size(), 1u);
+        EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), Text) << Bytes;
+    }
+    // In a name or a value it is no byte of theirs either: no <td>, no span.
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable("<table><tr><td colspan=\xFF"
+                              "2>x<t\xFF"
+                              "d>y</table>",
+                              Grid, Why));
+    EXPECT_EQ(Grid.Width, 1u);
+    EXPECT_EQ(ConvertGrid(Grid, Plain())[1], "  xy\\\\");
+}
+
+struct TEncodingCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Utf8; // what Qt 6.4's QMimeData::html() makes of the bytes for the window
+};
+
+void PrintTo(const TEncodingCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const std::string CellOf = "<table><tr><td>";
+
+// Latin-1 text in UTF-16LE, with its byte order mark.
+std::string Utf16Le(const std::string& Latin1) {
+    std::string Out = "\xFF\xFE";
+    for (const char C : Latin1)
+        Out += std::string{C, '\0'};
+    return Out;
+}
+
+const TEncodingCase EncodingCases[] = {
+    {"Latin1", "<meta charset=\"iso-8859-1\">" + CellOf + "\xE4\xF6</table>",
+     CellOf + "\xC3\xA4\xC3\xB6</table>"},
+    {"Latin1InContentType",
+     "<meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\"/>" + CellOf +
+         "\xE4</table>",
+     CellOf + "\xC3\xA4</table>"},
+    {"Windows1252", "<meta charset=windows-1252>" + CellOf + "\x80</table>",
+     CellOf + "\xE2\x82\xAC</table>"},
+    {"ShiftJis", "<meta charset=\"Shift_JIS\">" + CellOf + "\x93\xFA\x96\x7B</table>",
+     CellOf + "\xE6\x97\xA5\xE6\x9C\xAC</table>"},
+    {"Utf16WithItsMark", Utf16Le(CellOf + "\xE4</table>"), CellOf + "\xC3\xA4</table>"},
+    {"UnknownNameIsUtf8", "<meta charset=\"nonsense\">" + CellOf + "\xC3\xA4</table>",
+     CellOf + "\xC3\xA4</table>"},
+    // Qt reads these bytes as UTF-16 and finds no table; the HTML standard,
+    // and the filter, read a "meta" legible as ASCII as UTF-8.
+    {"Utf16NamedButAscii", "<meta charset=\"utf-16\">" + CellOf + "\xC3\xA4</table>",
+     CellOf + "\xC3\xA4</table>"},
+};
+
+class EncodingCase : public testing::TestWithParam<TEncodingCase> {};
+
+TEST_P(EncodingCase, FilterDecodesAsTheWindowsToolkit) {
+    const TEncodingCase& C = GetParam();
+    const TRunResult R = RunProgram(Filter, PlainArgs({"--from=html"}), C.Bytes);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+    EXPECT_EQ(R.Out, Joined(Converted(C.Utf8, Plain())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, EncodingCase, testing::ValuesIn(EncodingCases),
+                         [](const testing::TestParamInfo<TEncodingCase>& I) {
+                             return I.param.Name;
+                         });
 
 TEST(Html, FiftyMegabyteTable) {
     std::string Html = "<table>";

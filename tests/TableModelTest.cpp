@@ -191,7 +191,7 @@ TEST(TableModel, TextOutsideCellsIsDropped) {
     Model.EndGroup();
     const TGrid Grid = Model.TakeGrid();
     ASSERT_EQ(Grid.Runs.size(), 1u);
-    EXPECT_EQ(Grid.Runs[0].Text, "drin");
+    EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), "drin");
     EXPECT_EQ(Grid.Cells.at(0).Runs, 1u);
 }
 
@@ -218,8 +218,8 @@ TEST(TableModel, CaptionIsTheFirstOnOneLine) {
     EXPECT_EQ(Grid.Caption, "Tabelle 1 Teil");
     EXPECT_EQ(PlacesOf(Grid), (std::vector<TPlace>{{0, 0, 1, 1}, {1, 0, 1, 1}}));
     ASSERT_EQ(Grid.Runs.size(), 2u);
-    EXPECT_EQ(Grid.Runs[0].Text, "x");
-    EXPECT_EQ(Grid.Runs[1].Text, "y");
+    EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), "x");
+    EXPECT_EQ(TextOf(Grid, Grid.Runs[1]), "y");
 }
 
 } // namespace

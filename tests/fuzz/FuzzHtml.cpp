@@ -48,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Check(!Previous || Previous->Row < C.Row ||
               (Previous->Row == C.Row && Previous->Column + Previous->ColumnSpan <= C.Column));
         Check(std::size_t(C.FirstRun) + C.Runs <= Grid.Runs.size());
-        if (C.Runs > 0)
-            Check(Grid.Runs[C.FirstRun].Line == 0 &&
-                  Grid.Runs[C.FirstRun + C.Runs - 1].Line + 1 == C.Lines);
+        // A cell's lines start at its first run's and never go back; its
+        // runs' text lies in the grid's.
+        for (std::uint32_t I = 0; I < C.Runs; ++I) {
+            const TRun& Run = Grid.Runs[C.FirstRun + I];
+            Check(I == 0 ? Run.Line == 0 : Run.Line >= Grid.Runs[C.FirstRun + I - 1].Line);
+            Check(std::size_t(Run.Offset) + Run.Length <= Grid.Text.size());
+        }
         Previous = &C;
     }
 

@@ -1,0 +1,86 @@
+// A growable array of plain values that grows in place: realloc moves a
+// large block by remapping its pages (mremap), so that growing neither
+// copies the values nor holds the old block and the new at once. The grid's
+// cells, runs and text are the largest arrays the HTML reader builds; with
+// std::vector, copying them on growth was a third of the filter's time and
+// the two copies its peak memory (bench/html_bench.sh).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+template <class T> class TFlatArray {
+    static_assert(std::is_trivially_copyable_v<T>, "moved by realloc");
+
+public:
+    TFlatArray() = default;
+    TFlatArray(const TFlatArray& Other) { Append(Other.Items, Other.Count); }
+    TFlatArray(TFlatArray&& Other) noexcept { Swap(Other); }
+    TFlatArray& operator=(TFlatArray Other) noexcept {
+        Swap(Other);
+        return *this;
+    }
+    ~TFlatArray() { std::free(Items); }
+
+    std::size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    T* data() { return Items; }
+    const T* data() const { return Items; }
+    T* begin() { return Items; }
+    T* end() { return Items + Count; }
+    const T* begin() const { return Items; }
+    const T* end() const { return Items + Count; }
+    T& operator[](std::size_t I) { return Items[I]; }
+    const T& operator[](std::size_t I) const { return Items[I]; }
+    const T& at(std::size_t I) const {
+        if (I >= Count)
+            throw std::out_of_range("TFlatArray::at");
+        return Items[I];
+    }
+    T& back() { return Items[Count - 1]; }
+    const T& back() const { return Items[Count - 1]; }
+
+    void push_back(const T& Value) {
+        if (Count == Capacity)
+            Grow(Count + 1);
+        std::memcpy(static_cast<void*>(Items + Count), &Value, sizeof(T));
+        ++Count;
+    }
+    void Append(const T* Values, std::size_t N) {
+        if (N == 0)
+            return;
+        if (Capacity - Count < N)
+            Grow(Count + N);
+        std::memcpy(static_cast<void*>(Items + Count), Values, N * sizeof(T));
+        Count += N;
+    }
+    void pop_back() { --Count; }
+    void clear() { Count = 0; }
+
+private:
+    void Grow(std::size_t Least) {
+        const std::size_t Wanted = std::max({Least, Capacity * 2, std::size_t(16)});
+        if (Wanted > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        void* Moved = std::realloc(static_cast<void*>(Items), Wanted * sizeof(T));
+        if (!Moved)
+            throw std::bad_alloc();
+        Items = static_cast<T*>(Moved);
+        Capacity = Wanted;
+    }
+    void Swap(TFlatArray& Other) noexcept {
+        std::swap(Items, Other.Items);
+        std::swap(Count, Other.Count);
+        std::swap(Capacity, Other.Capacity);
+    }
+
+    T* Items = nullptr;
+    std::size_t Count = 0, Capacity = 0;
+};
