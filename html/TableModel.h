@@ -24,6 +24,9 @@
 
 inline constexpr std::size_t MaxColumnSpan = 1000;
 inline constexpr std::size_t MaxRowSpan = 65534;
+// TeX's \multicolumn spans at most 255 columns: a grid with a wider cell is
+// refused.
+inline constexpr std::size_t MaxTexSpan = 255;
 inline constexpr std::size_t MaxSlots = std::size_t(1) << 24;
 
 // A cell's lines as they are read, as runs at the end of the grid's and

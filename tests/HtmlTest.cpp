@@ -299,6 +299,9 @@ const TNoTableCase NoTableCases[] = {
     {"TableHidden", "<table style='display:none'><tr><td>a</table>", "it holds no table"},
     {"Oversized", "<table><tr><td colspan=1000 rowspan=65534></table>",
      "its table has more than 16777216 cells"},
+    // Beyond what \multicolumn takes; capped at the standard's 1,000 first.
+    {"SpanBeyondTex", "<table><tr><td colspan=\"2147483647\">a<td>b</table>",
+     "a cell of its table spans more than 255 columns, more than TeX can span"},
 };
 
 class NoTableCase : public testing::TestWithParam<TNoTableCase> {};
@@ -708,8 +711,8 @@ TEST(Html, ReaderCasesTypeset) {
 TEST(Html, HostileInputIsBounded) {
     TGrid Grid;
     std::string Why;
-    ASSERT_TRUE(ReadHtmlTable("<table><tr><td colspan=\"2147483647\">a<td>b", Grid, Why));
-    EXPECT_EQ(Grid.Width, 1001u); // colspan capped at 1,000
+    ASSERT_TRUE(ReadHtmlTable("<table><tr><td colspan=255>a<td>b", Grid, Why));
+    EXPECT_EQ(Grid.Width, 256u); // as wide as TeX spans
 
     std::string Deep = "<table><tr><td>";
     for (int I = 0; I < 100000; ++I)
