@@ -24,8 +24,8 @@ constexpr std::size_t StretchBytes = 16 * 1024;
 // Room past the end that the 16-byte stores may write.
 constexpr std::size_t StoreSlack = 32;
 // The longest cell whose markup is read: its tokens take 16 bytes each, and
-// TeX reads no line longer than 200,000 bytes anyway.
-constexpr std::size_t CarefulCellBytes = std::size_t{1} << 20;
+// it goes out whole, where TeX reads no line longer than 200,000 bytes.
+constexpr std::size_t CarefulCellBytes = std::size_t{64} << 10;
 
 // The tables: one per escape mode, text and markup each with characters
 // outside ASCII converted or kept.
@@ -406,6 +406,11 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
                 while (CellEnd != End && !Bounds(*CellEnd))
                     ++CellEnd;
                 Buffer.SetEnd(Out);
+                if (InRow && static_cast<std::size_t>(CellEnd - Cell) > CarefulCellBytes) {
+                    // As MarkupCell would, but a stretch at a time.
+                    TextUntil = CellEnd;
+                    return;
+                }
                 MarkupCell(Cell, P, CellEnd, Buffer);
                 P = CellEnd;
                 Out = Reserve();
@@ -418,9 +423,23 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
     Buffer.SetEnd(Out);
 }
 
+// Out of line, so that the copy loop stays small enough to inline.
+__attribute__((noinline, cold)) void TCellEscaper::CopyLongCell(const char*& P, TLineBuffer& Out,
+                                                                std::size_t& Tabs) {
+    if (Unicode == umKeep)
+        CopyStretch<tkTextKeep, true>(P, TextUntil, Out, Tabs);
+    else
+        CopyStretch<tkText, true>(P, TextUntil, Out, Tabs);
+}
+
 template <bool InRow>
-void TCellEscaper::Copy(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs) {
+inline __attribute__((always_inline)) void TCellEscaper::Copy(const char*& P, const char* End,
+                                                              TLineBuffer& Out, std::size_t& Tabs) {
     const bool Keep = Unicode == umKeep;
+    if (InRow && TextUntil && P < TextUntil) {
+        CopyLongCell(P, Out, Tabs);
+        return;
+    }
     switch (Mode) {
     case emMarkup:
         if (Keep)
@@ -441,10 +460,10 @@ void TCellEscaper::Copy(const char*& P, const char* End, TLineBuffer& Out, std::
 }
 
 void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& Row,
-                           std::size_t& Tabs) {
+                           std::size_t& Tabs, std::size_t SpillAt) {
     if (!RowBegin)
         RowBegin = P;
-    while (P != End && *P != '\r' && *P != '\n')
+    while (P != End && *P != '\r' && *P != '\n' && (Row.Length() < SpillAt || *P == ' '))
         Copy<true>(P, End, Row, Tabs);
 }
 

@@ -59,8 +59,14 @@ public:
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.
     // The row arrives whole: End is its break or the end of the text.
-    void CopyRow(const char*& P, const char* End, TLineBuffer& Row, std::size_t& Tabs);
-    void EndRow(TLineBuffer&) { RowBegin = nullptr; }
+    // Returns early, before a byte other than a space, once Row holds
+    // SpillAt bytes, so that the caller can put out what it has.
+    void CopyRow(const char*& P, const char* End, TLineBuffer& Row, std::size_t& Tabs,
+                 std::size_t SpillAt = static_cast<std::size_t>(-1));
+    void EndRow(TLineBuffer&) {
+        RowBegin = nullptr;
+        TextUntil = nullptr;
+    }
 
     // Appends Text as the text of one cell: TABs and line breaks are bytes
     // like any other.
@@ -79,6 +85,7 @@ private:
     void CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
     template <bool InRow>
     void Copy(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
+    void CopyLongCell(const char*& P, TLineBuffer& Out, std::size_t& Tabs);
     std::string_view CharacterForm(const char* P, const char* End, std::size_t& Length,
                                    bool InMath);
     bool TieAt(const char* P, const char* End, bool InRow) const;
@@ -111,6 +118,8 @@ private:
     TUntypeset Unset;
     std::size_t DroppedControls = 0;
     const char* RowBegin = nullptr;
+    // The end of a cell too long to read as markup, which is copied as text.
+    const char* TextUntil = nullptr;
     // Markup mode's scratch, kept for reuse.
     std::vector<TToken> Tokens;
     std::vector<std::size_t> Stack;

@@ -17,6 +17,12 @@
 
 namespace {
 
+// A row's LaTeX beyond this goes out in lines of about this size: memory
+// then follows the longest line rather than the longest row, and TeX, which
+// reads no line longer than 200,000 bytes, reads each one.
+constexpr std::size_t SpillBytes = std::size_t{64} << 10;
+constexpr std::size_t NoSpill = static_cast<std::size_t>(-1);
+
 // Each column's letter where the options make the columns differ: numbers
 // right and text left as a sheet shows them, and siunitx's S columns.
 std::vector<std::string> LettersOf(const TTableOptions& Options, const TTextSize& Size) {
@@ -293,6 +299,9 @@ TTextSize MeasureText(std::string_view Text, bool FindCommands, bool FindNumbers
 TRowWriter::TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
     : Options(std::move(Options)), Size(Size), Escaper(this->Options.Escape, this->Options.Unicode),
       Sink(std::move(Sink)) {
+    SpillAt = this->Options.Escape == emPercent || IsLongTable(this->Options, this->Size.Rows)
+                  ? NoSpill
+                  : SpillBytes;
     Letters = LettersOf(this->Options, this->Size);
     BracedHeader = std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter);
     Current.Assign(RowIndent);
@@ -324,13 +333,33 @@ void TRowWriter::EndRow(bool Empty, std::size_t Cells) {
     }
     for (std::size_t Cell = Cells; Cell < Size.Columns; ++Cell)
         Current.Append(" & ");
-    GuardRowStart(Options, Current, Guarded);
+    if (!Spilled)
+        GuardRowStart(Options, Current, Guarded);
     if (HavePending)
         EmitPending(false);
     Pending.Swap(Current);
     HavePending = true;
-    ++Written;
+    Spilled = false;
+    if (Written++ == 0 && Options.Escape != emPercent)
+        SpillAt = SpillBytes;
     Current.Assign(RowIndent);
+}
+
+void TRowWriter::SpillRow() {
+    if (!Opened) {
+        Opened = true;
+        EmitOpening(Options, Shape(), Sink);
+    }
+    if (!Spilled) {
+        GuardRowStart(Options, Current, Guarded);
+        if (HavePending)
+            EmitPending(false);
+        HavePending = false;
+        Spilled = true;
+    }
+    Current.Append("%");
+    Sink(Current.View());
+    Current.Assign({});
 }
 
 void TRowWriter::Close() {
@@ -406,9 +435,13 @@ void TTabularWriter::Feed(std::string_view Block) {
         if (BracedHeader && RowsWritten() == 0 && *P != '\r' && *P != '\n')
             CopyHeaderRow(P, End);
         else
-            Escaper.CopyRow(P, End, Current, CurrentTabs);
+            Escaper.CopyRow(P, End, Current, CurrentTabs, SpillAt);
         if (P == End)
             break;
+        if (*P != '\r' && *P != '\n') {
+            SpillRow(); // a row too long to hold whole
+            continue;
+        }
         const char C = *P++;
         EndTextRow();
         if (C == '\r') {
@@ -422,7 +455,7 @@ void TTabularWriter::Feed(std::string_view Block) {
 
 void TTabularWriter::EndTextRow() {
     Escaper.EndRow(Current);
-    EndRow(Current.Length() == RowIndent.size(), CurrentTabs + 1);
+    EndRow(!RowSpilled() && Current.Length() == RowIndent.size(), CurrentTabs + 1);
     CurrentTabs = 0;
 }
 

@@ -149,6 +149,11 @@ protected:
     void EndRow(bool Empty, std::size_t Cells);
     // Emits the last row and the closing lines. Call once.
     void Close();
+    // Puts out the row built so far as a line of its own, ended by "%" so
+    // that TeX reads on as if it went on; where the row may go out in
+    // pieces, which a longtable's header, repeated whole, may not.
+    void SpillRow();
+    bool RowSpilled() const { return Spilled; }
 
     struct TTableShape Shape() const;
     std::size_t RowsWritten() const { return Written; }
@@ -159,6 +164,10 @@ protected:
     bool BracedHeader = false;        // its cells in braces, as S columns need
     TCellEscaper Escaper;
     TLineBuffer Current;
+    // The length at which the row goes out in part; never in percent mode,
+    // whose commands a line's end could cut, nor for a longtable's header,
+    // which is repeated whole.
+    std::size_t SpillAt;
 
 private:
     void EmitPending(bool IsLast);
@@ -169,6 +178,7 @@ private:
     std::size_t Written = 0; // rows, those still pending included
     bool HavePending = false;
     bool Opened = false;
+    bool Spilled = false; // the row being built has gone out in part
     // What follows a row's end: for the first row, an inner one, the last
     // one and the only one; made once, since they repeat on every row, and
     // short enough for one fixed-size copy.

@@ -170,6 +170,39 @@ TEST(Generator, LongRowIsKeptWhole) {
     EXPECT_EQ(Lines[1], "  " + std::string(10000, 'x') + " & \\%\\\\");
 }
 
+// A row far longer than a line TeX reads goes out in lines ended by "%",
+// which TeX reads as one: joined, they are the row, and no line after the
+// first starts with a space that TeX would drop.
+TEST(Generator, LongRowGoesOutInLinesThatTexJoins) {
+    std::mt19937 Random(5);
+    const char* const Pieces[] = {"ab", " ", "^", "\\", "--", "{x}", "~", "\xC3\xA4", "%"};
+    std::string Cells[2];
+    for (std::string& Cell : Cells)
+        while (Cell.size() < 300000)
+            Cell += Pieces[std::uniform_int_distribution<std::size_t>(0, 8)(Random)];
+    TTableOptions O = Plain();
+    O.Escape = emText;
+    const TLines Lines = ConvertTable("a\tb\n" + Cells[0] + "\t" + Cells[1] + "\n", O);
+    std::string Escaped[2];
+    for (int I = 0; I < 2; ++I)
+        AppendEscaped(Cells[I], emText, Escaped[I]);
+    std::string Joined;
+    std::size_t Pieces_ = 0;
+    for (std::size_t I = 2; I + 1 < Lines.size(); ++I) {
+        EXPECT_LT(Lines[I].size(), 200000u);
+        if (I > 2) {
+            EXPECT_TRUE(Lines[I][0] != ' ' || Lines[I].rfind(" & ", 0) == 0) << I;
+        }
+        Joined += Lines[I];
+        if (!Joined.empty() && Joined.back() == '%' && I + 2 < Lines.size()) {
+            Joined.pop_back();
+            ++Pieces_;
+        }
+    }
+    EXPECT_GT(Pieces_, 5u);
+    EXPECT_EQ(Joined, "  " + Escaped[0] + " & " + Escaped[1] + "\\\\");
+}
+
 std::string RandomTable(std::mt19937& Random, std::size_t Size) {
     static const char Alphabet[] = "ab%\t\r\n\\&";
     std::uniform_int_distribution<int> Pick(0, sizeof Alphabet - 2);
@@ -422,7 +455,7 @@ TEST(GeneratorMemory, HostileRowsConvertOrAreRefused) {
                 std::size_t Lines = 0;
                 const TConversionReport Report =
                     ConvertTable(Cell, Options, [&Lines](std::string_view) { ++Lines; });
-                return !Report.RowTooLong && Lines == 5;
+                return !Report.RowTooLong && Report.Rows == 1 && Lines >= 5;
             });
             EXPECT_EQ(Status, 0) << "mode " << Mode << ", cell of " << Cell.substr(0, 2);
         }

@@ -211,4 +211,13 @@ TEST(Latex, RaggedAndLongTablesTypeset) {
     }
 }
 
+// A row longer than a line TeX reads, in markup mode.
+TEST(Latex, RowLongerThanTexReadsInALineTypesets) {
+    std::string Cell;
+    while (Cell.size() < 400000)
+        Cell += "Wert $x_1$ und 5% ^ \\alpha ";
+    const TTypesetResult R = Typeset(ConvertTable("Kopf\n" + Cell + "\n", TTableOptions()));
+    EXPECT_TRUE(R.Ok) << R.Log.substr(0, 2000);
+}
+
 } // namespace
