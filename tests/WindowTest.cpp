@@ -132,6 +132,8 @@ private slots:
     void handlerFailureReportedAndLoopGoesOn();
     void firstShowingRunsOnce();
     void convertOnClipboard();
+    void refusedClipboardStaysAsItWas_data();
+    void refusedClipboardStaysAsItWas();
     void convertHtmlOnClipboard();
     void convertUtf16OnClipboard_data();
     void convertUtf16OnClipboard();
@@ -503,20 +505,25 @@ void WindowTest::firstShowingRunsOnce() {
 
 void WindowTest::convertOnClipboard() {
     ShowAndWait();
-    Board.Held = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+    const std::string Cells = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+    Board.Held = Cells;
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
     const std::string First = "\\begin{center}\n\\begin{tabular}[h]{c|c|c}\n"
                               "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\n"
                               "\\end{tabular}\n\\end{center}\n";
     QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
-    QCOMPARE(Form->Memo1->Text(), "Name\tWert\tEinheit\r\nA\t5%\tm\r\n");
+    QCOMPARE(Form->Memo1->Text(), Cells);
 
-    // A second click converts the program's own output: one cell a line,
-    // whose markup stays, whose "&" is escaped and whose row end is text.
+    // The second click of a double click finds the code and leaves it.
+    Board.Held = Cells;
+    DoubleClick(Form->SpeedButton1);
+    QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
+    QCOMPARE(Form->SpeedButton1->toolTip(),
+             QStringLiteral("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
+                            "unverändert."));
+    // And so does any later click, until something else is copied.
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QVERIFY(Board.Held.find("    A \\& 5\\% \\& m\\textbackslash{}\\textbackslash{}\\\\\n") !=
-            std::string::npos);
-    QVERIFY(Board.Held.find("{tabular}[h]{c}\n") != std::string::npos);
+    QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
 
     // Caption above, right placement, all rules, from the controls.
     QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
@@ -531,13 +538,49 @@ void WindowTest::convertOnClipboard() {
                         "e}\n\\begin{tabular}[h]{l}\n  x\\\\\\hline\n\\end{tabular}\n"
                         "\\end{flushright}\n\\end{table}\n"));
 
-    // No text on the clipboard: the output for the empty input.
-    Board.HasText = false;
-    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    // The same code again, but as another program's copy with its HTML
+    // flavour: converted as what it is.
+    const std::string Own = Board.Held;
+    Board.HeldHtml = "<pre>code</pre>";
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QCOMPARE(QByteArray::fromStdString(Board.Held),
-             QByteArray("\\begin{flushright}\n\\begin{tabular}[h]{l}\n\\end{tabular}\n"
-                        "\\end{flushright}\n"));
+    QVERIFY(Board.Held != Own && Board.Held.find("{tabular}[h]{l}\n") != std::string::npos);
+}
+
+// A clipboard without a cell keeps what it held, and the note says why.
+void WindowTest::refusedClipboardStaysAsItWas_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("hasText");
+    QTest::addColumn<QString>("note");
+    const QString NoText = QStringLiteral(
+        "Die Zwischenablage enthält keinen Text (etwa ein Bild oder nichts); sie bleibt "
+        "unverändert.");
+    const QString NoTable =
+        QStringLiteral("Die Zwischenablage enthält keine Tabelle; sie bleibt unverändert.");
+    QTest::newRow("image") << QByteArray("\x89PNG\r\n") << QByteArray() << false << NoText;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << true << NoText;
+    QTest::newRow("lineBreaksOnly") << QByteArray("\r\n\n\r") << QByteArray() << true << NoTable;
+    QTest::newRow("htmlTableWithoutCells")
+        << QByteArray() << QByteArray("<table><tr></tr></table>") << true << NoTable;
+}
+
+void WindowTest::refusedClipboardStaysAsItWas() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, html);
+    QFETCH(bool, hasText);
+    QFETCH(QString, note);
+    ShowAndWait();
+    Board.Held = "a\tb\n";
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    Board.Held = text.toStdString();
+    Board.HeldHtml = html.toStdString();
+    Board.HasText = hasText;
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held), text);
+    QCOMPARE(QByteArray::fromStdString(Board.HeldHtml), html);
+    QCOMPARE(Board.HasText, hasText);
+    QCOMPARE(Form->SpeedButton1->toolTip(), note);
+    QTRY_VERIFY(QToolTip::isVisible());
 }
 
 // A spreadsheet's clipboard: its HTML table wins over its text; HTML that

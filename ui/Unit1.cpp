@@ -358,8 +358,15 @@ TTableOptions TForm1::GatherOptions() const {
 
 void TForm1::SpeedButton1Click() {
     Memo1->Clear();
-    Memo2->Clear();
     Memo1->PasteFromClipboard();
+    // Still the code of the last click, as after a double click: converting
+    // it again would put a table of the code in its place.
+    if (!Memo2->Text().empty() && Memo1->Html().empty() && Memo1->Text() == Memo2->Text()) {
+        ShowNote(SpeedButton1, "Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
+                               "unverändert.");
+        return;
+    }
+    Memo2->Clear();
 
     const TTableOptions Options = GatherOptions();
 
@@ -384,8 +391,20 @@ void TForm1::SpeedButton1Click() {
         return;
     }
     if (Report.RowTooLong) {
+        Memo2->Clear();
         ShowNote(SpeedButton1, "Eine Zeile ist länger als " + std::to_string(MaxRowBytes >> 20) +
                                    " MiB; die Zwischenablage ist unverändert.");
+        return;
+    }
+    // An empty tabular in place of a picture, or of nothing, would lose
+    // what the clipboard held and give nothing worth pasting.
+    if (Report.Rows == 0) {
+        const bool NoText = Memo1->Text().empty() && Memo1->Html().empty();
+        Memo2->Clear();
+        ShowNote(SpeedButton1, NoText ? "Die Zwischenablage enthält keinen Text (etwa ein Bild "
+                                        "oder nichts); sie bleibt unverändert."
+                                      : "Die Zwischenablage enthält keine Tabelle; sie bleibt "
+                                        "unverändert.");
         return;
     }
 

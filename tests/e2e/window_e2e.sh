@@ -123,8 +123,6 @@ own_clipboard() {
         fail "clipboard owner did not start"
 }
 
-empty_output=$'\\begin{center}\n\\begin{tabular}[h]{c}\n\\end{tabular}\n\\end{center}\n'
-
 pixel_is() { [[ $(pixel "$1" "$2") == "$3" ]]; }
 
 # Waits until the client pixel $1,$2 has colour $3: a repaint may lag a
@@ -203,9 +201,13 @@ convert)
     put_clipboard "$cells"
     printf '%s' "$cells" | "$bin/quorvel-convert" >"$work/expected"
     convert_and_expect "$work/expected"
-    # A second click converts the program's own output.
-    "$bin/quorvel-convert" "$work/expected" >"$work/expected2"
-    convert_and_expect "$work/expected2"
+    # A double click: its second click finds the code and leaves it.
+    put_clipboard "$cells"
+    xdotool mousemove $((X + 400)) $((Y + 364)) sleep 0.05 click --repeat 2 --delay 80 1
+    expect_responsive # after both clicks
+    click_left_rule   # back as it was, for the conversion below
+    left_line_is "#808080"
+    clipboard_holds "$work/expected" || fail "the double click did not leave the code"
     # Text outside ASCII passes through; lone LF rows split too.
     put_clipboard $'Gr\xc3\xb6\xc3\x9fe\t\xe2\x82\xac\n1\t2\n'
     printf $'Gr\xc3\xb6\xc3\x9fe\t\xe2\x82\xac\n1\t2\n' | "$bin/quorvel-convert" >"$work/expected3"
@@ -366,26 +368,27 @@ clip-invalid)
     expect_responsive
     ;;
 clip-image)
-    # Only a picture: no text, so the output for the empty text.
+    # Only a picture: no text, so the picture stays.
     dir=$(new_program_dir run)
     start_program "$dir"
     convert -size 8x8 xc:red "png:$work/picture.png"
     own_clipboard "$work/picture.png" image/png
-    printf '%s' "$empty_output" >"$work/expected"
-    convert_and_expect "$work/expected"
+    click_convert
     expect_responsive
+    cmp -s <(xclip -selection clipboard -o -t image/png) "$work/picture.png" ||
+        fail "the picture is gone from the clipboard"
     ;;
 clip-no-owner)
-    # The owner went away: no text, so the output for the empty text.
+    # The owner went away: no text, so nothing is written.
     dir=$(new_program_dir run)
     start_program "$dir"
     printf 'a\tb\r\n' >"$work/cells"
     own_clipboard "$work/cells"
     kill "$owner"
     wait_for 10 program_gone "$owner" || fail "owner did not end"
-    printf '%s' "$empty_output" >"$work/expected"
-    convert_and_expect "$work/expected"
+    click_convert
     expect_responsive
+    [[ -z $(read_clipboard) ]] || fail "the empty clipboard was written"
     ;;
 *)
     fail "unknown case"
