@@ -3,20 +3,68 @@
 #include "Bytes.h"
 #include "Forms.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <algorithm>
 
+// What a screen reader sees: a button named by its caption unless it is
+// given a name, and for a toggle, whether it is down.
+class TSpeedButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TSpeedButtonAccessible(TSpeedButton* Button)
+        : QAccessibleWidget(Button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text Kind) const override {
+        const QString Text = QAccessibleWidget::text(Kind);
+        return Kind == QAccessible::Name && Text.isEmpty() ? Button()->Caption().trimmed() : Text;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State State = QAccessibleWidget::state();
+        if (Button()->GroupIndex != 0) {
+            State.checkable = true;
+            State.checked = State.pressed = Button()->Down();
+        }
+        return State;
+    }
+
+    QStringList actionNames() const override {
+        return {Button()->GroupIndex != 0 ? toggleAction() : pressAction()};
+    }
+    void doAction(const QString& Action) override {
+        if (Action == pressAction() || Action == toggleAction())
+            Button()->UserClick();
+    }
+
+private:
+    TSpeedButton* Button() const { return static_cast<TSpeedButton*>(widget()); }
+};
+
 namespace {
 
 constexpr int GlyphSpacing = 4;
+
+QAccessibleInterface* SpeedButtonAccessible(const QString&, QObject* Object) {
+    auto* Button = dynamic_cast<TSpeedButton*>(Object);
+    return Button ? new TSpeedButtonAccessible(Button) : nullptr;
+}
+
+void StateChanged(TSpeedButton* Button) {
+    QAccessible::State Changed;
+    Changed.checked = Changed.pressed = true;
+    QAccessibleStateChangeEvent Event(Button, Changed);
+    QAccessible::updateAccessibility(&Event);
+}
 
 } // namespace
 
 TSpeedButton::TSpeedButton(QWidget* Parent, int Left, int Top, int Width, int Height)
     : QWidget(Parent) {
+    static const bool Installed = (QAccessible::installFactory(SpeedButtonAccessible), true);
+    (void)Installed;
     setGeometry(Left, Top, Width, Height);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -40,6 +88,7 @@ void TSpeedButton::SetDown(bool Down) {
         return;
     IsDown = Down;
     update();
+    StateChanged(this);
     if (!Down || !parentWidget())
         return;
     // A toggle going down lifts the others of its group.
@@ -48,6 +97,7 @@ void TSpeedButton::SetDown(bool Down) {
         if (Other && Other != this && Other->GroupIndex == GroupIndex && Other->IsDown) {
             Other->IsDown = false;
             Other->update();
+            StateChanged(Other);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "settings/StoredOptions.h"
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -125,6 +126,7 @@ private slots:
     void captionControlsFollowTheBox();
     void togglesAndPreviewLines();
     void toolButtonMouseRules();
+    void toolButtonsForScreenReaders();
     void cornerShowsHorizontalLine();
     void previewLinesSolidAtEveryScale();
     void errorReportText_data();
@@ -385,6 +387,41 @@ void WindowTest::toolButtonMouseRules() {
     QTest::mousePress(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
     QTest::mouseRelease(Form->SpeedButton1, Qt::LeftButton, {}, QPoint(-5, -5));
     QCOMPARE(Converts, 1);
+}
+
+// Named by the line each draws, with its state; the convert button by its
+// caption. A screen reader's press is a click.
+void WindowTest::toolButtonsForScreenReaders() {
+    ShowAndWait();
+    const char* const Names[] = {
+        "Linie links", "Linien zwischen den Spalten", "Linie rechts",
+        "Linie oben",  "Linie unter der Kopfzeile",   "Linien zwischen den Zeilen",
+        "Linie unten"};
+    QStringList Tips;
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I) {
+        TSpeedButton* T = Form->RuleToggle(I);
+        QAccessibleInterface* A = QAccessible::queryAccessibleInterface(T);
+        QVERIFY(A);
+        QCOMPARE(A->text(QAccessible::Name), QString::fromUtf8(Names[I]));
+        QCOMPARE(A->role(), QAccessible::Button);
+        QVERIFY(A->state().checkable);
+        QCOMPARE(A->state().checked, T->Down());
+        QVERIFY(!T->toolTip().isEmpty() && !Tips.contains(T->toolTip()));
+        Tips << T->toolTip();
+        QCOMPARE(A->text(QAccessible::Description), T->toolTip());
+    }
+    QAccessibleInterface* Left = QAccessible::queryAccessibleInterface(Form->SpeedButton2);
+    Left->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(Form->SpeedButton2->Down());
+    QVERIFY(Left->state().checked && Left->state().pressed);
+    QTRY_COMPARE(Form->Shape1->PenColor(), clBlack);
+
+    QAccessibleInterface* Convert = QAccessible::queryAccessibleInterface(Form->SpeedButton1);
+    QCOMPARE(Convert->text(QAccessible::Name), QStringLiteral("Zwischenablage konvertieren"));
+    QVERIFY(!Convert->state().checkable);
+    Board.Held = "a\n";
+    Convert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(Board.Held.find("\\begin{tabular}[h]{|c}") != std::string::npos);
 }
 
 void WindowTest::cornerShowsHorizontalLine() {

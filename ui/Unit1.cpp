@@ -217,6 +217,7 @@ void TForm1::BuildHowTo() {
 void TForm1::BuildConvertButton() {
     SpeedButton1 = new TSpeedButton(this, 296, 344, 209, 41);
     SpeedButton1->SetCaption("Zwischenablage konvertieren");
+    SpeedButton1->setAccessibleName(SpeedButton1->Caption());
     SpeedButton1->SetGlyph(QPixmap(GearGlyphXpm));
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
     Label5 = new TLabel(this, 296, 392, std::string("Quorvel ") + Version + " für LaTeX");
@@ -250,25 +251,39 @@ void TForm1::BuildBorderSelector() {
 
     // Each toggle is alone in its group, so every group number is unique;
     // the horizontal ones run 7 down to 4 from the top, as designed.
+    // Its caption is a stroke, so a screen reader needs the name, and the
+    // tooltip says the line in words.
     struct TToggle {
         TSpeedButton*& Button;
         const char* Rule; // its name in the option table
         int Left, Top, Group;
         bool Horizontal;
         void (TForm1::*Handler)();
+        const char* Name;
+        const char* Tip;
     };
     const TToggle Toggles[RuleToggleCount] = {
-        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click},
-        {SpeedButton3, "inner", 84, 136, 2, false, &TForm1::SpeedButton3Click},
-        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click},
-        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click},
-        {SpeedButton6, "header", 168, 40, 6, true, &TForm1::SpeedButton6Click},
-        {SpeedButton7, "rows", 168, 78, 5, true, &TForm1::SpeedButton7Click},
-        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click},
+        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click, "Linie links",
+         "Senkrechte Linie am linken Rand der Tabelle"},
+        {SpeedButton3, "inner", 84, 136, 2, false, &TForm1::SpeedButton3Click,
+         "Linien zwischen den Spalten", "Senkrechte Linien zwischen den Spalten"},
+        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click, "Linie rechts",
+         "Senkrechte Linie am rechten Rand der Tabelle"},
+        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click, "Linie oben",
+         "Waagerechte Linie über der ersten Zeile"},
+        {SpeedButton6, "header", 168, 40, 6, true, &TForm1::SpeedButton6Click,
+         "Linie unter der Kopfzeile", "Waagerechte Linie unter der ersten Zeile, der Kopfzeile"},
+        {SpeedButton7, "rows", 168, 78, 5, true, &TForm1::SpeedButton7Click,
+         "Linien zwischen den Zeilen", "Waagerechte Linien zwischen den übrigen Zeilen"},
+        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click, "Linie unten",
+         "Waagerechte Linie unter der letzten Zeile"},
     };
     for (std::size_t I = 0; I < RuleToggleCount; ++I) {
         const TToggle& T = Toggles[I];
         T.Button = new TSpeedButton(GroupBox2, T.Left, T.Top, ToggleSize, ToggleSize);
+        T.Button->setAccessibleName(FromBytes(T.Name));
+        T.Button->setAccessibleDescription(FromBytes(T.Tip));
+        T.Button->setToolTip(FromBytes(T.Tip));
         T.Button->GroupIndex = T.Group;
         T.Button->AllowAllUp = true;
         if (T.Horizontal) {
