@@ -5,6 +5,7 @@
 
 #include <QAccessibleWidget>
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -67,6 +68,10 @@ TSpeedButton::TSpeedButton(QWidget* Parent, int Left, int Top, int Width, int He
     (void)Installed;
     setGeometry(Left, Top, Width, Height);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TSpeedButton::SetTabStop(bool TabStop) {
+    setFocusPolicy(TabStop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TSpeedButton::SetCaption(const std::string& Caption) {
@@ -146,6 +151,15 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* Event) {
         UserClick();
 }
 
+void TSpeedButton::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Space && Event->modifiers() == Qt::NoModifier) {
+        if (!Event->isAutoRepeat())
+            UserClick();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
 void TSpeedButton::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     QStyleOptionButton Face;
@@ -158,6 +172,12 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         // The lighter, dotted face of a toggle that is down.
         const QColor Light = palette().color(QPalette::Light);
         Painter.fillRect(rect().adjusted(2, 2, -2, -2), QBrush(Light, Qt::Dense4Pattern));
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect Focus;
+        Focus.initFrom(this);
+        Focus.rect = rect().adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Focus, &Painter, this);
     }
 
     // Glyph and caption, centred together; pushed in by a pixel when sunken.

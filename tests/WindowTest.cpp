@@ -123,6 +123,8 @@ private slots:
     void labelsFitTheirParents();
     void windowAndDesignedStates();
     void tabOrderWalk();
+    void keyboardWorksTheWindow_data();
+    void keyboardWorksTheWindow();
     void captionControlsFollowTheBox();
     void togglesAndPreviewLines();
     void toolButtonMouseRules();
@@ -263,9 +265,10 @@ void WindowTest::windowAndDesignedStates() {
     QVERIFY(Form->RadioButton1->TabStop() && !Form->RadioButton2->TabStop());
     QCOMPARE(Form->Memo1->Left, 0);
     QCOMPARE(Form->Memo2->Left, 32);
+    // Reached by Tab, never focused by a click.
     for (QWidget* W : Form->findChildren<QWidget*>())
         if (dynamic_cast<TSpeedButton*>(W))
-            QCOMPARE(W->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(W->focusPolicy(), Qt::TabFocus);
     QCOMPARE(Form->SpeedButton5->font().pixelSize(), 11);
     QVERIFY(Form->SpeedButton5->font().strikeOut());
     QVERIFY(!Form->SpeedButton2->font().strikeOut());
@@ -287,21 +290,64 @@ void WindowTest::tabOrderWalk() {
     };
     QWidget* R1 = Form->RadioGroup1->Button(1);
     QWidget* R2 = Form->RadioGroup2->Button(1);
-    QCOMPARE(Walk(R1, 3, false), (QList<QWidget*>{R2, Form->CheckBox1, R1}));
+    // The toggles from the top line down, then the vertical ones.
+    const QList<QWidget*> Toggles = {Form->SpeedButton5, Form->SpeedButton6, Form->SpeedButton7,
+                                     Form->SpeedButton8, Form->SpeedButton2, Form->SpeedButton3,
+                                     Form->SpeedButton4};
+    const QList<QWidget*> Forward =
+        QList<QWidget*>{R2} + Toggles + QList<QWidget*>{Form->CheckBox1, Form->SpeedButton1, R1};
+    QCOMPARE(Walk(R1, 11, false), Forward);
 
     QTest::keyClick(Form->CheckBox1, Qt::Key_Space); // by keyboard
     QVERIFY(Form->Edit1->isEnabled());
-    QCOMPARE(Walk(R1, 5, false),
-             (QList<QWidget*>{R2, Form->CheckBox1, Form->Edit1, Form->RadioButton1, R1}));
-    QCOMPARE(Walk(R1, 3, true),
-             (QList<QWidget*>{Form->RadioButton1, Form->Edit1, Form->CheckBox1}));
+    QCOMPARE(Walk(Form->CheckBox1, 4, false),
+             (QList<QWidget*>{Form->Edit1, Form->RadioButton1, Form->SpeedButton1, R1}));
+    QCOMPARE(Walk(R1, 4, true), (QList<QWidget*>{Form->SpeedButton1, Form->RadioButton1,
+                                                 Form->Edit1, Form->CheckBox1}));
 
     // The tab stop moves with the check; the selected item takes the focus.
     QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
     QVERIFY(Form->RadioButton2->isChecked() && !Form->RadioButton1->isChecked());
     QCOMPARE(Walk(Form->Edit1, 1, false), (QList<QWidget*>{Form->RadioButton2}));
     Form->RadioGroup1->SetItemIndex(2);
-    QCOMPARE(Walk(Form->RadioButton2, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+    QCOMPARE(Walk(Form->SpeedButton1, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+}
+
+// Space clicks a focused tool button; Ctrl+Enter converts from anywhere;
+// Escape, Ctrl+W and Ctrl+Q close as the close box does, saving.
+void WindowTest::keyboardWorksTheWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("ctrlW") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    QTest::newRow("ctrlQ") << int(Qt::Key_Q) << int(Qt::ControlModifier);
+}
+
+void WindowTest::keyboardWorksTheWindow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ShowAndWait();
+    Form->SpeedButton2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->SpeedButton2, Qt::Key_Space);
+    QVERIFY(Form->SpeedButton2->Down());
+    QTRY_COMPARE(Form->Shape1->PenColor(), clBlack);
+
+    Board.Held = "a\n";
+    Form->SpeedButton1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->SpeedButton1, Qt::Key_Space);
+    QTRY_VERIFY(Board.Held.find("{tabular}[h]{|c}") != std::string::npos);
+
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    Form->Edit1->setFocus(Qt::TabFocusReason);
+    Board.Held = "b\n";
+    QTest::keyClick(Form->Edit1, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(Board.Held.find("  b\\\\\\hline\n") != std::string::npos);
+    QVERIFY(Board.Held.find("\\caption{}") != std::string::npos);
+
+    QTest::keyClick(Form->Edit1, static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTRY_VERIFY(!Form->isVisible());
+    QVERIFY(ReadFileBytes(IniPath).find("button2=1") != std::string::npos);
 }
 
 void WindowTest::captionControlsFollowTheBox() {

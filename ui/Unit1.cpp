@@ -13,6 +13,7 @@
 
 #include <QFontDatabase>
 #include <QIcon>
+#include <QShortcut>
 #include <QToolTip>
 #include <new>
 #include <string>
@@ -191,6 +192,7 @@ TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(S
     BuildBorderSelector();
     BuildCaptionGroup();
     SetTabOrder();
+    BindKeys();
     BindOptions();
 
     OnShow = [this] { FormShow(); };
@@ -314,8 +316,9 @@ void TForm1::BuildCaptionGroup() {
     CheckBox1->OnClick = [this] { CheckBox1Click(); };
 }
 
-// The tab order of the layout: the two alignment groups around the border
-// group, then the caption controls.
+// In reading order: the two alignment groups, the rule toggles from the
+// top line down and then the vertical ones from the left, the caption
+// controls, and last the convert button.
 void TForm1::SetTabOrder() {
     QWidget* const Order[] = {RadioGroup1->Button(0),
                               RadioGroup1->Button(1),
@@ -323,12 +326,38 @@ void TForm1::SetTabOrder() {
                               RadioGroup2->Button(0),
                               RadioGroup2->Button(1),
                               RadioGroup2->Button(2),
+                              SpeedButton5,
+                              SpeedButton6,
+                              SpeedButton7,
+                              SpeedButton8,
+                              SpeedButton2,
+                              SpeedButton3,
+                              SpeedButton4,
                               CheckBox1,
                               Edit1,
                               RadioButton1,
-                              RadioButton2};
+                              RadioButton2,
+                              SpeedButton1};
+    for (TSpeedButton* Toggle : RuleToggles)
+        Toggle->SetTabStop(true);
+    SpeedButton1->SetTabStop(true);
     for (std::size_t I = 1; I < std::size(Order); ++I)
         setTabOrder(Order[I - 1], Order[I]);
+}
+
+// From anywhere in the window; the closing keys take the close box's path,
+// so the options are saved.
+void TForm1::BindKeys() {
+    const auto Key = [this](QKeySequence Sequence, std::function<void()> Action) {
+        auto* Shortcut = new QShortcut(Sequence, this);
+        QObject::connect(Shortcut, &QShortcut::activated, this, std::move(Action));
+    };
+    for (const int Enter : {Qt::Key_Return, Qt::Key_Enter})
+        Key(QKeySequence(Qt::CTRL | Enter), [this] { SpeedButton1->Click(); });
+    for (const QKeySequence& Close :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+          QKeySequence(Qt::CTRL | Qt::Key_Q)})
+        Key(Close, [this] { close(); });
 }
 
 void TForm1::Bind(const char* Flag, std::function<int()> Read, std::function<void(int)> Show,

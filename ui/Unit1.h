@@ -101,6 +101,7 @@ private:
     void BuildBorderSelector();
     void BuildCaptionGroup();
     void SetTabOrder();
+    void BindKeys();
     void BindOptions();
 
     // How one option of the table is read from its control and shown on it;

@@ -239,6 +239,22 @@ settings)
     close_window
     wait_for 10 program_ended || fail "window did not close"
     ;;
+keyboard)
+    # Without the mouse, once the focus is in the first group: Tab to the
+    # left-rule toggle, Space, Ctrl+Enter converts, Escape closes and saves.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    put_clipboard "$cells"
+    printf '%s' "$cells" | "$bin/quorvel-convert" --rules=left,inner,header >"$work/expected"
+    click_at $((16 + 20)) $((152 + 20 + 26 + 4)) # "Zentriert", already selected
+    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab space
+    left_line_is "#000000"
+    xdotool key ctrl+Return
+    wait_for 20 clipboard_holds "$work/expected" || fail "Ctrl+Enter did not convert"
+    xdotool key Escape
+    wait_for 10 program_ended || fail "Escape did not close the window"
+    grep -qx button2=1 "$dir/Quorvel.ini" || fail "Escape did not save: $(cat "$dir/Quorvel.ini")"
+    ;;
 preview)
     # The preview lines in their colours at their places on the screen.
     dir=$(new_program_dir run)
