@@ -327,6 +327,7 @@ void WindowTest::keyboardWorksTheWindow() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     ShowAndWait();
+    QCOMPARE(QApplication::focusWidget(), Form->RadioGroup1->Button(1)); // first in reading order
     Form->SpeedButton2->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Form->SpeedButton2, Qt::Key_Space);
     QVERIFY(Form->SpeedButton2->Down());

@@ -495,6 +495,10 @@ void TForm1::FormShow() {
     // up to date with the loaded states.
     for (TSpeedButton* Toggle : RuleToggles)
         Toggle->Click();
+    // The keyboard starts at the top of the reading order, the selected
+    // item, not at whatever was built first.
+    if (RadioGroup1->ItemIndex() >= 0)
+        RadioGroup1->Button(RadioGroup1->ItemIndex())->setFocus(Qt::OtherFocusReason);
     // Only now, so that the window shows the defaults that hold instead.
     if (IniFile->Problem() != ppNone)
         throw Exception(CannotReadMessage(IniFile->FileName(), IniFile->Problem()));
