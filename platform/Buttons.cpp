@@ -3,22 +3,75 @@
 #include "Bytes.h"
 #include "Forms.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <algorithm>
 
+// What a screen reader sees: a button named by its caption unless it is
+// given a name, and for a toggle, whether it is down.
+class TSpeedButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TSpeedButtonAccessible(TSpeedButton* Button)
+        : QAccessibleWidget(Button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text Kind) const override {
+        const QString Text = QAccessibleWidget::text(Kind);
+        return Kind == QAccessible::Name && Text.isEmpty() ? Button()->Caption().trimmed() : Text;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State State = QAccessibleWidget::state();
+        if (Button()->GroupIndex != 0) {
+            State.checkable = true;
+            State.checked = State.pressed = Button()->Down();
+        }
+        return State;
+    }
+
+    QStringList actionNames() const override {
+        return {Button()->GroupIndex != 0 ? toggleAction() : pressAction()};
+    }
+    void doAction(const QString& Action) override {
+        if (Action == pressAction() || Action == toggleAction())
+            Button()->UserClick();
+    }
+
+private:
+    TSpeedButton* Button() const { return static_cast<TSpeedButton*>(widget()); }
+};
+
 namespace {
 
 constexpr int GlyphSpacing = 4;
+
+QAccessibleInterface* SpeedButtonAccessible(const QString&, QObject* Object) {
+    auto* Button = dynamic_cast<TSpeedButton*>(Object);
+    return Button ? new TSpeedButtonAccessible(Button) : nullptr;
+}
+
+void StateChanged(TSpeedButton* Button) {
+    QAccessible::State Changed;
+    Changed.checked = Changed.pressed = true;
+    QAccessibleStateChangeEvent Event(Button, Changed);
+    QAccessible::updateAccessibility(&Event);
+}
 
 } // namespace
 
 TSpeedButton::TSpeedButton(QWidget* Parent, int Left, int Top, int Width, int Height)
     : QWidget(Parent) {
+    static const bool Installed = (QAccessible::installFactory(SpeedButtonAccessible), true);
+    (void)Installed;
     setGeometry(Left, Top, Width, Height);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TSpeedButton::SetTabStop(bool TabStop) {
+    setFocusPolicy(TabStop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void TSpeedButton::SetCaption(const std::string& Caption) {
@@ -40,6 +93,7 @@ void TSpeedButton::SetDown(bool Down) {
         return;
     IsDown = Down;
     update();
+    StateChanged(this);
     if (!Down || !parentWidget())
         return;
     // A toggle going down lifts the others of its group.
@@ -48,6 +102,7 @@ void TSpeedButton::SetDown(bool Down) {
         if (Other && Other != this && Other->GroupIndex == GroupIndex && Other->IsDown) {
             Other->IsDown = false;
             Other->update();
+            StateChanged(Other);
         }
     }
 }
@@ -96,6 +151,15 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* Event) {
         UserClick();
 }
 
+void TSpeedButton::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Space && Event->modifiers() == Qt::NoModifier) {
+        if (!Event->isAutoRepeat())
+            UserClick();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
+
 void TSpeedButton::paintEvent(QPaintEvent*) {
     QPainter Painter(this);
     QStyleOptionButton Face;
@@ -108,6 +172,12 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
         // The lighter, dotted face of a toggle that is down.
         const QColor Light = palette().color(QPalette::Light);
         Painter.fillRect(rect().adjusted(2, 2, -2, -2), QBrush(Light, Qt::Dense4Pattern));
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect Focus;
+        Focus.initFrom(this);
+        Focus.rect = rect().adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Focus, &Painter, this);
     }
 
     // Glyph and caption, centred together; pushed in by a pixel when sunken.

@@ -1,7 +1,8 @@
-// The window-less tool button: mouse only, never focused, always drawn with
-// the raised face of a push button. With a group number it is a toggle that
-// a click flips; with all-up allowed, a toggle alone in its group is an
-// independent on/off switch.
+// The window-less tool button: always drawn with the raised face of a push
+// button; mouse only unless made a tab stop, which Space then clicks. With a group number it is a
+// toggle that a click flips; with all-up allowed, a toggle alone in its group is an independent
+// on/off switch. Screen readers see a button named by its caption, or by the name it is given; a
+// toggle with its state.
 #pragma once
 
 #include <QPixmap>
@@ -31,12 +32,18 @@ public:
 
     bool DrawnPressed() const { return (Pressed && Over) || IsDown; }
 
+    // Reached by Tab, never by a click, so that a click leaves the focus
+    // where the user was typing.
+    void SetTabStop(bool TabStop);
+
 protected:
+    friend class TSpeedButtonAccessible; // presses it as a click does
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void UserClick();

@@ -12,6 +12,7 @@
 #include "settings/StoredOptions.h"
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -122,9 +123,12 @@ private slots:
     void labelsFitTheirParents();
     void windowAndDesignedStates();
     void tabOrderWalk();
+    void keyboardWorksTheWindow_data();
+    void keyboardWorksTheWindow();
     void captionControlsFollowTheBox();
     void togglesAndPreviewLines();
     void toolButtonMouseRules();
+    void toolButtonsForScreenReaders();
     void cornerShowsHorizontalLine();
     void previewLinesSolidAtEveryScale();
     void errorReportText_data();
@@ -132,6 +136,8 @@ private slots:
     void handlerFailureReportedAndLoopGoesOn();
     void firstShowingRunsOnce();
     void convertOnClipboard();
+    void refusedClipboardStaysAsItWas_data();
+    void refusedClipboardStaysAsItWas();
     void convertHtmlOnClipboard();
     void convertUtf16OnClipboard_data();
     void convertUtf16OnClipboard();
@@ -259,9 +265,10 @@ void WindowTest::windowAndDesignedStates() {
     QVERIFY(Form->RadioButton1->TabStop() && !Form->RadioButton2->TabStop());
     QCOMPARE(Form->Memo1->Left, 0);
     QCOMPARE(Form->Memo2->Left, 32);
+    // Reached by Tab, never focused by a click.
     for (QWidget* W : Form->findChildren<QWidget*>())
         if (dynamic_cast<TSpeedButton*>(W))
-            QCOMPARE(W->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(W->focusPolicy(), Qt::TabFocus);
     QCOMPARE(Form->SpeedButton5->font().pixelSize(), 11);
     QVERIFY(Form->SpeedButton5->font().strikeOut());
     QVERIFY(!Form->SpeedButton2->font().strikeOut());
@@ -283,21 +290,65 @@ void WindowTest::tabOrderWalk() {
     };
     QWidget* R1 = Form->RadioGroup1->Button(1);
     QWidget* R2 = Form->RadioGroup2->Button(1);
-    QCOMPARE(Walk(R1, 3, false), (QList<QWidget*>{R2, Form->CheckBox1, R1}));
+    // The toggles from the top line down, then the vertical ones.
+    const QList<QWidget*> Toggles = {Form->SpeedButton5, Form->SpeedButton6, Form->SpeedButton7,
+                                     Form->SpeedButton8, Form->SpeedButton2, Form->SpeedButton3,
+                                     Form->SpeedButton4};
+    const QList<QWidget*> Forward =
+        QList<QWidget*>{R2} + Toggles + QList<QWidget*>{Form->CheckBox1, Form->SpeedButton1, R1};
+    QCOMPARE(Walk(R1, 11, false), Forward);
 
     QTest::keyClick(Form->CheckBox1, Qt::Key_Space); // by keyboard
     QVERIFY(Form->Edit1->isEnabled());
-    QCOMPARE(Walk(R1, 5, false),
-             (QList<QWidget*>{R2, Form->CheckBox1, Form->Edit1, Form->RadioButton1, R1}));
-    QCOMPARE(Walk(R1, 3, true),
-             (QList<QWidget*>{Form->RadioButton1, Form->Edit1, Form->CheckBox1}));
+    QCOMPARE(Walk(Form->CheckBox1, 4, false),
+             (QList<QWidget*>{Form->Edit1, Form->RadioButton1, Form->SpeedButton1, R1}));
+    QCOMPARE(Walk(R1, 4, true), (QList<QWidget*>{Form->SpeedButton1, Form->RadioButton1,
+                                                 Form->Edit1, Form->CheckBox1}));
 
     // The tab stop moves with the check; the selected item takes the focus.
     QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
     QVERIFY(Form->RadioButton2->isChecked() && !Form->RadioButton1->isChecked());
     QCOMPARE(Walk(Form->Edit1, 1, false), (QList<QWidget*>{Form->RadioButton2}));
     Form->RadioGroup1->SetItemIndex(2);
-    QCOMPARE(Walk(Form->RadioButton2, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+    QCOMPARE(Walk(Form->SpeedButton1, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+}
+
+// Space clicks a focused tool button; Ctrl+Enter converts from anywhere;
+// Escape, Ctrl+W and Ctrl+Q close as the close box does, saving.
+void WindowTest::keyboardWorksTheWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("ctrlW") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    QTest::newRow("ctrlQ") << int(Qt::Key_Q) << int(Qt::ControlModifier);
+}
+
+void WindowTest::keyboardWorksTheWindow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ShowAndWait();
+    QCOMPARE(QApplication::focusWidget(), Form->RadioGroup1->Button(1)); // first in reading order
+    Form->SpeedButton2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->SpeedButton2, Qt::Key_Space);
+    QVERIFY(Form->SpeedButton2->Down());
+    QTRY_COMPARE(Form->Shape1->PenColor(), clBlack);
+
+    Board.Held = "a\n";
+    Form->SpeedButton1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->SpeedButton1, Qt::Key_Space);
+    QTRY_VERIFY(Board.Held.find("{tabular}[h]{|c}") != std::string::npos);
+
+    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    Form->Edit1->setFocus(Qt::TabFocusReason);
+    Board.Held = "b\n";
+    QTest::keyClick(Form->Edit1, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(Board.Held.find("  b\\\\\\hline\n") != std::string::npos);
+    QVERIFY(Board.Held.find("\\caption{}") != std::string::npos);
+
+    QTest::keyClick(Form->Edit1, static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    QTRY_VERIFY(!Form->isVisible());
+    QVERIFY(ReadFileBytes(IniPath).find("button2=1") != std::string::npos);
 }
 
 void WindowTest::captionControlsFollowTheBox() {
@@ -383,6 +434,41 @@ void WindowTest::toolButtonMouseRules() {
     QTest::mousePress(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
     QTest::mouseRelease(Form->SpeedButton1, Qt::LeftButton, {}, QPoint(-5, -5));
     QCOMPARE(Converts, 1);
+}
+
+// Named by the line each draws, with its state; the convert button by its
+// caption. A screen reader's press is a click.
+void WindowTest::toolButtonsForScreenReaders() {
+    ShowAndWait();
+    const char* const Names[] = {
+        "Linie links", "Linien zwischen den Spalten", "Linie rechts",
+        "Linie oben",  "Linie unter der Kopfzeile",   "Linien zwischen den Zeilen",
+        "Linie unten"};
+    QStringList Tips;
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I) {
+        TSpeedButton* T = Form->RuleToggle(I);
+        QAccessibleInterface* A = QAccessible::queryAccessibleInterface(T);
+        QVERIFY(A);
+        QCOMPARE(A->text(QAccessible::Name), QString::fromUtf8(Names[I]));
+        QCOMPARE(A->role(), QAccessible::Button);
+        QVERIFY(A->state().checkable);
+        QCOMPARE(A->state().checked, T->Down());
+        QVERIFY(!T->toolTip().isEmpty() && !Tips.contains(T->toolTip()));
+        Tips << T->toolTip();
+        QCOMPARE(A->text(QAccessible::Description), T->toolTip());
+    }
+    QAccessibleInterface* Left = QAccessible::queryAccessibleInterface(Form->SpeedButton2);
+    Left->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTRY_VERIFY(Form->SpeedButton2->Down());
+    QVERIFY(Left->state().checked && Left->state().pressed);
+    QTRY_COMPARE(Form->Shape1->PenColor(), clBlack);
+
+    QAccessibleInterface* Convert = QAccessible::queryAccessibleInterface(Form->SpeedButton1);
+    QCOMPARE(Convert->text(QAccessible::Name), QStringLiteral("Zwischenablage konvertieren"));
+    QVERIFY(!Convert->state().checkable);
+    Board.Held = "a\n";
+    Convert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(Board.Held.find("\\begin{tabular}[h]{|c}") != std::string::npos);
 }
 
 void WindowTest::cornerShowsHorizontalLine() {
@@ -503,20 +589,25 @@ void WindowTest::firstShowingRunsOnce() {
 
 void WindowTest::convertOnClipboard() {
     ShowAndWait();
-    Board.Held = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+    const std::string Cells = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
+    Board.Held = Cells;
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
     const std::string First = "\\begin{center}\n\\begin{tabular}[h]{c|c|c}\n"
                               "  Name & Wert & Einheit\\\\\\hline\n  A & 5\\% & m\\\\\n"
                               "\\end{tabular}\n\\end{center}\n";
     QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
-    QCOMPARE(Form->Memo1->Text(), "Name\tWert\tEinheit\r\nA\t5%\tm\r\n");
+    QCOMPARE(Form->Memo1->Text(), Cells);
 
-    // A second click converts the program's own output: one cell a line,
-    // whose markup stays, whose "&" is escaped and whose row end is text.
+    // The second click of a double click finds the code and leaves it.
+    Board.Held = Cells;
+    DoubleClick(Form->SpeedButton1);
+    QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
+    QCOMPARE(Form->SpeedButton1->toolTip(),
+             QStringLiteral("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
+                            "unverändert."));
+    // And so does any later click, until something else is copied.
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QVERIFY(Board.Held.find("    A \\& 5\\% \\& m\\textbackslash{}\\textbackslash{}\\\\\n") !=
-            std::string::npos);
-    QVERIFY(Board.Held.find("{tabular}[h]{c}\n") != std::string::npos);
+    QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
 
     // Caption above, right placement, all rules, from the controls.
     QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
@@ -531,13 +622,49 @@ void WindowTest::convertOnClipboard() {
                         "e}\n\\begin{tabular}[h]{l}\n  x\\\\\\hline\n\\end{tabular}\n"
                         "\\end{flushright}\n\\end{table}\n"));
 
-    // No text on the clipboard: the output for the empty input.
-    Board.HasText = false;
-    QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
+    // The same code again, but as another program's copy with its HTML
+    // flavour: converted as what it is.
+    const std::string Own = Board.Held;
+    Board.HeldHtml = "<pre>code</pre>";
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QCOMPARE(QByteArray::fromStdString(Board.Held),
-             QByteArray("\\begin{flushright}\n\\begin{tabular}[h]{l}\n\\end{tabular}\n"
-                        "\\end{flushright}\n"));
+    QVERIFY(Board.Held != Own && Board.Held.find("{tabular}[h]{l}\n") != std::string::npos);
+}
+
+// A clipboard without a cell keeps what it held, and the note says why.
+void WindowTest::refusedClipboardStaysAsItWas_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("hasText");
+    QTest::addColumn<QString>("note");
+    const QString NoText = QStringLiteral(
+        "Die Zwischenablage enthält keinen Text (etwa ein Bild oder nichts); sie bleibt "
+        "unverändert.");
+    const QString NoTable =
+        QStringLiteral("Die Zwischenablage enthält keine Tabelle; sie bleibt unverändert.");
+    QTest::newRow("image") << QByteArray("\x89PNG\r\n") << QByteArray() << false << NoText;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << true << NoText;
+    QTest::newRow("lineBreaksOnly") << QByteArray("\r\n\n\r") << QByteArray() << true << NoTable;
+    QTest::newRow("htmlTableWithoutCells")
+        << QByteArray() << QByteArray("<table><tr></tr></table>") << true << NoTable;
+}
+
+void WindowTest::refusedClipboardStaysAsItWas() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, html);
+    QFETCH(bool, hasText);
+    QFETCH(QString, note);
+    ShowAndWait();
+    Board.Held = "a\tb\n";
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    Board.Held = text.toStdString();
+    Board.HeldHtml = html.toStdString();
+    Board.HasText = hasText;
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(QByteArray::fromStdString(Board.Held), text);
+    QCOMPARE(QByteArray::fromStdString(Board.HeldHtml), html);
+    QCOMPARE(Board.HasText, hasText);
+    QCOMPARE(Form->SpeedButton1->toolTip(), note);
+    QTRY_VERIFY(QToolTip::isVisible());
 }
 
 // A spreadsheet's clipboard: its HTML table wins over its text; HTML that

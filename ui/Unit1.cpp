@@ -13,6 +13,7 @@
 
 #include <QFontDatabase>
 #include <QIcon>
+#include <QShortcut>
 #include <QToolTip>
 #include <new>
 #include <string>
@@ -191,6 +192,7 @@ TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(S
     BuildBorderSelector();
     BuildCaptionGroup();
     SetTabOrder();
+    BindKeys();
     BindOptions();
 
     OnShow = [this] { FormShow(); };
@@ -217,6 +219,7 @@ void TForm1::BuildHowTo() {
 void TForm1::BuildConvertButton() {
     SpeedButton1 = new TSpeedButton(this, 296, 344, 209, 41);
     SpeedButton1->SetCaption("Zwischenablage konvertieren");
+    SpeedButton1->setAccessibleName(SpeedButton1->Caption());
     SpeedButton1->SetGlyph(QPixmap(GearGlyphXpm));
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
     Label5 = new TLabel(this, 296, 392, std::string("Quorvel ") + Version + " für LaTeX");
@@ -250,25 +253,39 @@ void TForm1::BuildBorderSelector() {
 
     // Each toggle is alone in its group, so every group number is unique;
     // the horizontal ones run 7 down to 4 from the top, as designed.
+    // Its caption is a stroke, so a screen reader needs the name, and the
+    // tooltip says the line in words.
     struct TToggle {
         TSpeedButton*& Button;
         const char* Rule; // its name in the option table
         int Left, Top, Group;
         bool Horizontal;
         void (TForm1::*Handler)();
+        const char* Name;
+        const char* Tip;
     };
     const TToggle Toggles[RuleToggleCount] = {
-        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click},
-        {SpeedButton3, "inner", 84, 136, 2, false, &TForm1::SpeedButton3Click},
-        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click},
-        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click},
-        {SpeedButton6, "header", 168, 40, 6, true, &TForm1::SpeedButton6Click},
-        {SpeedButton7, "rows", 168, 78, 5, true, &TForm1::SpeedButton7Click},
-        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click},
+        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click, "Linie links",
+         "Senkrechte Linie am linken Rand der Tabelle"},
+        {SpeedButton3, "inner", 84, 136, 2, false, &TForm1::SpeedButton3Click,
+         "Linien zwischen den Spalten", "Senkrechte Linien zwischen den Spalten"},
+        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click, "Linie rechts",
+         "Senkrechte Linie am rechten Rand der Tabelle"},
+        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click, "Linie oben",
+         "Waagerechte Linie über der ersten Zeile"},
+        {SpeedButton6, "header", 168, 40, 6, true, &TForm1::SpeedButton6Click,
+         "Linie unter der Kopfzeile", "Waagerechte Linie unter der ersten Zeile, der Kopfzeile"},
+        {SpeedButton7, "rows", 168, 78, 5, true, &TForm1::SpeedButton7Click,
+         "Linien zwischen den Zeilen", "Waagerechte Linien zwischen den übrigen Zeilen"},
+        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click, "Linie unten",
+         "Waagerechte Linie unter der letzten Zeile"},
     };
     for (std::size_t I = 0; I < RuleToggleCount; ++I) {
         const TToggle& T = Toggles[I];
         T.Button = new TSpeedButton(GroupBox2, T.Left, T.Top, ToggleSize, ToggleSize);
+        T.Button->setAccessibleName(FromBytes(T.Name));
+        T.Button->setAccessibleDescription(FromBytes(T.Tip));
+        T.Button->setToolTip(FromBytes(T.Tip));
         T.Button->GroupIndex = T.Group;
         T.Button->AllowAllUp = true;
         if (T.Horizontal) {
@@ -299,8 +316,9 @@ void TForm1::BuildCaptionGroup() {
     CheckBox1->OnClick = [this] { CheckBox1Click(); };
 }
 
-// The tab order of the layout: the two alignment groups around the border
-// group, then the caption controls.
+// In reading order: the two alignment groups, the rule toggles from the
+// top line down and then the vertical ones from the left, the caption
+// controls, and last the convert button.
 void TForm1::SetTabOrder() {
     QWidget* const Order[] = {RadioGroup1->Button(0),
                               RadioGroup1->Button(1),
@@ -308,12 +326,38 @@ void TForm1::SetTabOrder() {
                               RadioGroup2->Button(0),
                               RadioGroup2->Button(1),
                               RadioGroup2->Button(2),
+                              SpeedButton5,
+                              SpeedButton6,
+                              SpeedButton7,
+                              SpeedButton8,
+                              SpeedButton2,
+                              SpeedButton3,
+                              SpeedButton4,
                               CheckBox1,
                               Edit1,
                               RadioButton1,
-                              RadioButton2};
+                              RadioButton2,
+                              SpeedButton1};
+    for (TSpeedButton* Toggle : RuleToggles)
+        Toggle->SetTabStop(true);
+    SpeedButton1->SetTabStop(true);
     for (std::size_t I = 1; I < std::size(Order); ++I)
         setTabOrder(Order[I - 1], Order[I]);
+}
+
+// From anywhere in the window; the closing keys take the close box's path,
+// so the options are saved.
+void TForm1::BindKeys() {
+    const auto Key = [this](QKeySequence Sequence, std::function<void()> Action) {
+        auto* Shortcut = new QShortcut(Sequence, this);
+        QObject::connect(Shortcut, &QShortcut::activated, this, std::move(Action));
+    };
+    for (const int Enter : {Qt::Key_Return, Qt::Key_Enter})
+        Key(QKeySequence(Qt::CTRL | Enter), [this] { SpeedButton1->Click(); });
+    for (const QKeySequence& Close :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+          QKeySequence(Qt::CTRL | Qt::Key_Q)})
+        Key(Close, [this] { close(); });
 }
 
 void TForm1::Bind(const char* Flag, std::function<int()> Read, std::function<void(int)> Show,
@@ -358,8 +402,15 @@ TTableOptions TForm1::GatherOptions() const {
 
 void TForm1::SpeedButton1Click() {
     Memo1->Clear();
-    Memo2->Clear();
     Memo1->PasteFromClipboard();
+    // Still the code of the last click, as after a double click: converting
+    // it again would put a table of the code in its place.
+    if (!Memo2->Text().empty() && Memo1->Html().empty() && Memo1->Text() == Memo2->Text()) {
+        ShowNote(SpeedButton1, "Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
+                               "unverändert.");
+        return;
+    }
+    Memo2->Clear();
 
     const TTableOptions Options = GatherOptions();
 
@@ -384,8 +435,20 @@ void TForm1::SpeedButton1Click() {
         return;
     }
     if (Report.RowTooLong) {
+        Memo2->Clear();
         ShowNote(SpeedButton1, "Eine Zeile ist länger als " + std::to_string(MaxRowBytes >> 20) +
                                    " MiB; die Zwischenablage ist unverändert.");
+        return;
+    }
+    // An empty tabular in place of a picture, or of nothing, would lose
+    // what the clipboard held and give nothing worth pasting.
+    if (Report.Rows == 0) {
+        const bool NoText = Memo1->Text().empty() && Memo1->Html().empty();
+        Memo2->Clear();
+        ShowNote(SpeedButton1, NoText ? "Die Zwischenablage enthält keinen Text (etwa ein Bild "
+                                        "oder nichts); sie bleibt unverändert."
+                                      : "Die Zwischenablage enthält keine Tabelle; sie bleibt "
+                                        "unverändert.");
         return;
     }
 
@@ -432,6 +495,10 @@ void TForm1::FormShow() {
     // up to date with the loaded states.
     for (TSpeedButton* Toggle : RuleToggles)
         Toggle->Click();
+    // The keyboard starts at the top of the reading order, the selected
+    // item, not at whatever was built first.
+    if (RadioGroup1->ItemIndex() >= 0)
+        RadioGroup1->Button(RadioGroup1->ItemIndex())->setFocus(Qt::OtherFocusReason);
     // Only now, so that the window shows the defaults that hold instead.
     if (IniFile->Problem() != ppNone)
         throw Exception(CannotReadMessage(IniFile->FileName(), IniFile->Problem()));

@@ -5,8 +5,10 @@
 //
 // A click on the convert button pastes the clipboard (its text and its HTML
 // flavour) into Memo1, converts it into Memo2 and copies Memo2 back to the
-// clipboard. The first showing loads the kept options from the settings
-// file; closing saves them.
+// clipboard. Memo2 keeps the code copied last, so a click that finds it
+// still on the clipboard converts nothing; neither does one on a clipboard
+// without a cell, which stays as it was. The first showing loads the kept
+// options from the settings file; closing saves them.
 #pragma once
 
 #include "platform/Buttons.h"
@@ -99,6 +101,7 @@ private:
     void BuildBorderSelector();
     void BuildCaptionGroup();
     void SetTabOrder();
+    void BindKeys();
     void BindOptions();
 
     // How one option of the table is read from its control and shown on it;

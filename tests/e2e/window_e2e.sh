@@ -123,8 +123,6 @@ own_clipboard() {
         fail "clipboard owner did not start"
 }
 
-empty_output=$'\\begin{center}\n\\begin{tabular}[h]{c}\n\\end{tabular}\n\\end{center}\n'
-
 pixel_is() { [[ $(pixel "$1" "$2") == "$3" ]]; }
 
 # Waits until the client pixel $1,$2 has colour $3: a repaint may lag a
@@ -203,9 +201,13 @@ convert)
     put_clipboard "$cells"
     printf '%s' "$cells" | "$bin/quorvel-convert" >"$work/expected"
     convert_and_expect "$work/expected"
-    # A second click converts the program's own output.
-    "$bin/quorvel-convert" "$work/expected" >"$work/expected2"
-    convert_and_expect "$work/expected2"
+    # A double click: its second click finds the code and leaves it.
+    put_clipboard "$cells"
+    xdotool mousemove $((X + 400)) $((Y + 364)) sleep 0.05 click --repeat 2 --delay 80 1
+    expect_responsive # after both clicks
+    click_left_rule   # back as it was, for the conversion below
+    left_line_is "#808080"
+    clipboard_holds "$work/expected" || fail "the double click did not leave the code"
     # Text outside ASCII passes through; lone LF rows split too.
     put_clipboard $'Gr\xc3\xb6\xc3\x9fe\t\xe2\x82\xac\n1\t2\n'
     printf $'Gr\xc3\xb6\xc3\x9fe\t\xe2\x82\xac\n1\t2\n' | "$bin/quorvel-convert" >"$work/expected3"
@@ -236,6 +238,22 @@ settings)
     convert_and_expect "$work/expected"
     close_window
     wait_for 10 program_ended || fail "window did not close"
+    ;;
+keyboard)
+    # Without the mouse, once the focus is in the first group: Tab to the
+    # left-rule toggle, Space, Ctrl+Enter converts, Escape closes and saves.
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    put_clipboard "$cells"
+    printf '%s' "$cells" | "$bin/quorvel-convert" --rules=left,inner,header >"$work/expected"
+    click_at $((16 + 20)) $((152 + 20 + 26 + 4)) # "Zentriert", already selected
+    xdotool key --delay 50 Tab Tab Tab Tab Tab Tab space
+    left_line_is "#000000"
+    xdotool key ctrl+Return
+    wait_for 20 clipboard_holds "$work/expected" || fail "Ctrl+Enter did not convert"
+    xdotool key Escape
+    wait_for 10 program_ended || fail "Escape did not close the window"
+    grep -qx button2=1 "$dir/Quorvel.ini" || fail "Escape did not save: $(cat "$dir/Quorvel.ini")"
     ;;
 preview)
     # The preview lines in their colours at their places on the screen.
@@ -366,26 +384,27 @@ clip-invalid)
     expect_responsive
     ;;
 clip-image)
-    # Only a picture: no text, so the output for the empty text.
+    # Only a picture: no text, so the picture stays.
     dir=$(new_program_dir run)
     start_program "$dir"
     convert -size 8x8 xc:red "png:$work/picture.png"
     own_clipboard "$work/picture.png" image/png
-    printf '%s' "$empty_output" >"$work/expected"
-    convert_and_expect "$work/expected"
+    click_convert
     expect_responsive
+    cmp -s <(xclip -selection clipboard -o -t image/png) "$work/picture.png" ||
+        fail "the picture is gone from the clipboard"
     ;;
 clip-no-owner)
-    # The owner went away: no text, so the output for the empty text.
+    # The owner went away: no text, so nothing is written.
     dir=$(new_program_dir run)
     start_program "$dir"
     printf 'a\tb\r\n' >"$work/cells"
     own_clipboard "$work/cells"
     kill "$owner"
     wait_for 10 program_gone "$owner" || fail "owner did not end"
-    printf '%s' "$empty_output" >"$work/expected"
-    convert_and_expect "$work/expected"
+    click_convert
     expect_responsive
+    [[ -z $(read_clipboard) ]] || fail "the empty clipboard was written"
     ;;
 *)
     fail "unknown case"
