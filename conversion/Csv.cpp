@@ -225,6 +225,53 @@ const char* CopyAsTabs(const char* P, const char* const Limit, const char D, cha
     return P;
 }
 
+// The record P to End, its break, with quoted fields: its delimiters
+// counted in Count and, where Out is given, its cells' bytes copied to Out
+// with a TAB between them, up to OutEnd; false where a quote is still open
+// at End (a line break in quotes) or, with Out, a cell holds a TAB.
+bool UnquoteRecord(const char* P, const char* const End, const char D, std::size_t& Count,
+                   char* Out, char*& OutEnd) {
+    Count = 0;
+    for (;;) {
+        if (P != End && *P == '"') {
+            for (++P;;) {
+                const char* const Quote = static_cast<const char*>(
+                    std::memchr(P, '"', static_cast<std::size_t>(End - P)));
+                if (!Quote)
+                    return false;
+                if (Out) {
+                    if (std::memchr(P, '\t', static_cast<std::size_t>(Quote - P)))
+                        return false;
+                    std::memcpy(Out, P, static_cast<std::size_t>(Quote - P));
+                    Out += Quote - P;
+                }
+                P = Quote + 1;
+                if (P == End || *P != '"')
+                    break;
+                if (Out)
+                    *Out++ = '"';
+                ++P;
+            }
+        }
+        // What follows, up to the delimiter, is text, a quote included.
+        for (; P != End && *P != D; ++P) {
+            if (Out) {
+                if (*P == '\t')
+                    return false;
+                *Out++ = *P;
+            }
+        }
+        if (P == End)
+            break;
+        ++Count;
+        if (Out)
+            *Out++ = '\t';
+        ++P;
+    }
+    OutEnd = Out;
+    return true;
+}
+
 // The most the writer copies in one run, which keeps its copy small.
 constexpr std::size_t RunBytes = 32 * 1024;
 
@@ -320,7 +367,9 @@ TCsvWriter::TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Si
 
 bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const char* Limit) {
     std::size_t Delimiters;
-    if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr))
+    char* None = nullptr;
+    if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr) &&
+        !UnquoteRecord(P, End, Delimiter, Delimiters, nullptr, None))
         return false;
     Fields = Delimiters + 1;
     EndRecord(false);
@@ -381,22 +430,27 @@ const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std
     return Past;
 }
 
-// A record without quotes is copied row for row, as copied text is, by the
-// escaper's copy loop: its delimiters made TABs, where it holds no TAB of
-// its own that would then split a cell.
+// A record is copied row for row, as copied text is, by the escaper's copy
+// loop: its delimiters made TABs and its quoted fields unquoted, where it
+// holds no TAB of its own that would then split a cell.
 bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char* Limit) {
     const std::size_t Size = static_cast<std::size_t>(End - P);
     std::size_t Delimiters;
-    if (W.Delimiter == '\t') {
-        if (!ScanPlain(P, End, Limit, '\t', Delimiters, nullptr))
-            return false;
-    } else {
-        if (W.Plain.size() < Size + 16)
-            W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
-        if (!ScanPlain(P, End, Limit, W.Delimiter, Delimiters, W.Plain.data()))
-            return false;
+    if (W.Plain.size() < Size + 16)
+        W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
+    if (W.Delimiter == '\t' && ScanPlain(P, End, Limit, '\t', Delimiters, nullptr)) {
+        // As it is.
+    } else if (W.Delimiter != '\t' &&
+               ScanPlain(P, End, Limit, W.Delimiter, Delimiters, W.Plain.data())) {
         P = W.Plain.data();
         End = P + Size;
+    } else {
+        // Quoted fields, unquoted, where none holds a line break or a TAB.
+        char* OutEnd = nullptr;
+        if (!UnquoteRecord(P, End, W.Delimiter, Delimiters, W.Plain.data(), OutEnd))
+            return false;
+        P = W.Plain.data();
+        End = OutEnd;
     }
     std::size_t Tabs = 0;
     W.Escaper.CopyRow(P, End, W.Current, Tabs);
