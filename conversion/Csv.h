@@ -34,9 +34,9 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 // and may take a run of whole records, each ended by LF (or CR LF), that
 // hold none, returning where it stopped (after a LF) and their number in
 // Records; where it takes nothing, PlainRecord(P, Break, End) is offered
-// the record whole, up to its break, with the block's end, and may take it
-// in one go (true) where it holds none, in place of the calls field by
-// field.
+// the record whole, up to its first CR or LF, with the block's end, and may
+// take it in one go (true) where no quote is open at that break, in place
+// of the calls field by field.
 class TCsvReader {
 public:
     explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
