@@ -6,7 +6,8 @@
 # braces, commands, carets and prices; the booktabs style beside the
 # classic one, and with BASELINE=FILTER an earlier build of the filter
 # beside this one; and the plain one as CSV, every eighth row with a quoted
-# field that holds a comma, against csv2latex on its own format. Prints the
+# field that holds a comma, against csv2latex on its own format and the
+# same table read as text. Prints the
 # ratios; each timing is the median of several
 # runs.
 set -euo pipefail
@@ -49,7 +50,8 @@ for table in table hard; do
 done
 hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/csv.csv" \
     "$filter --from=csv $work/table.csv" \
-    "csv2latex --nohead --separator c --block d $work/table.csv" >/dev/null
+    "csv2latex --nohead --separator c --block d $work/table.csv" \
+    "$filter $work/table.txt" >/dev/null
 hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/shell.csv" \
     "$filter '$work/table.txt' >/dev/null" \
     "cat '$work/table.txt' | cat >/dev/null" >/dev/null
@@ -85,12 +87,14 @@ for table in table hard; do
 done
 t_csv=$(median csv 1)
 t_csv_other=$(median csv 2)
+t_csv_text=$(median csv 3)
 printf 'CSV table: %s bytes, the plain table with commas, a quoted field every 8 rows\n' \
     "$(stat -c %s "$work/table.csv")"
 printf '  quorvel-convert --from=csv %8.1f ms\n' "$(bc -l <<<"$t_csv*1000")"
 printf '  csv2latex --block d        %8.1f ms\n' "$(bc -l <<<"$t_csv_other*1000")"
 printf '  ratio csv2latex / quorvel-convert: %6.2f  (target >= 10)\n' \
     "$(bc -l <<<"$t_csv_other/$t_csv")"
+printf '  ratio CSV / the same table as text: %5.2f\n' "$(bc -l <<<"$t_csv/$t_csv_text")"
 printf '  peak RSS %d KiB on %s bytes, %d KiB on %s bytes\n' "$m_csv_small" \
     "$(stat -c %s "$work/small.csv")" "$m_csv_large" "$(stat -c %s "$work/large.csv")"
 printf '  ratio peak RSS 200 MB / 2 MB:      %6.2f  (target <= 1.5)\n' \

@@ -3,11 +3,15 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -75,6 +79,202 @@ bool ScanPlain(const char* P, const char* const End, const char* const Limit, co
     return true;
 }
 
+#if defined(__SSE2__)
+// The positions of LF, CR, the delimiter and the quote among 64 bytes, as
+// bits.
+struct TCsvMasks {
+    std::uint64_t LF = 0, CR = 0, Delimiter = 0, Quote = 0;
+};
+
+inline __attribute__((always_inline)) TCsvMasks MasksSse2(const char* P, char D) {
+    TCsvMasks M;
+    for (int I = 0; I < 4; ++I) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
+        const auto Of = [V](char C) {
+            return static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(C)))));
+        };
+        M.LF |= Of('\n') << (16 * I);
+        M.CR |= Of('\r') << (16 * I);
+        M.Delimiter |= Of(D) << (16 * I);
+        M.Quote |= Of('"') << (16 * I);
+    }
+    return M;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline TCsvMasks MasksAvx2(const char* P, char D) {
+    TCsvMasks M;
+    for (int I = 0; I < 2; ++I) {
+        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
+        const auto Of = [V](char C) __attribute__((target("avx2"))) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(V, _mm256_set1_epi8(C)))));
+        };
+        M.LF |= Of('\n') << (32 * I);
+        M.CR |= Of('\r') << (32 * I);
+        M.Delimiter |= Of(D) << (32 * I);
+        M.Quote |= Of('"') << (32 * I);
+    }
+    return M;
+}
+#endif
+
+// The records from P, a record's start, that end at a LF before the last
+// 64 bytes of the block and hold no quote and no lone CR, counted as the
+// text's rounds count rows, with the delimiter in place of the TAB;
+// returns the start of the first record not taken.
+template <bool Wide>
+inline __attribute__((always_inline)) const char*
+CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& Counts,
+               std::size_t& Records) {
+    TRowCounts C = Counts; // in a local, which the loads cannot alias
+    const char* Taken = P;
+    std::size_t Ended = 0;
+    while (End - P > 64) {
+        TCsvMasks Bits;
+#if defined(__x86_64__)
+        if constexpr (Wide)
+            Bits = MasksAvx2(P, D);
+        else
+#endif
+            Bits = MasksSse2(P, D);
+        const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
+        const std::uint64_t Stop = Bits.Quote | (Bits.CR & ~BeforeLF);
+        // The LFs before the first stop.
+        const std::uint64_t Ends = Stop != 0 ? Bits.LF & ((Stop & (~Stop + 1)) - 1) : Bits.LF;
+        const std::uint64_t Text = ~(Bits.CR | Bits.LF);
+        unsigned From = 0;
+        for (std::uint64_t E = Ends; E != 0; E &= E - 1) {
+            const unsigned At = static_cast<unsigned>(__builtin_ctzll(E));
+            const std::uint64_t Span =
+                (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
+            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Delimiter & Span));
+            C.HasText = C.HasText || (Text & Span) != 0;
+            C.EndRow();
+            ++Ended;
+            From = At + 1;
+        }
+        if (From != 0)
+            Taken = P + From;
+        if (Stop != 0)
+            break;
+        const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
+        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Delimiter & Rest));
+        C.HasText = C.HasText || (Text & Rest) != 0;
+        P += 64;
+    }
+    // The record not taken is read again from its start.
+    C.Tabs = 0;
+    C.HasText = false;
+    Counts = C;
+    Records = Ended;
+    return Taken;
+}
+
+const char* CountRecordsPlain(const char* P, const char* End, char D, TRowCounts& Counts,
+                              std::size_t& Records) {
+    return CountRecordsOf<false>(P, End, D, Counts, Records);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,popcnt"))) const char*
+CountRecordsWide(const char* P, const char* End, char D, TRowCounts& Counts, std::size_t& Records) {
+    return CountRecordsOf<true>(P, End, D, Counts, Records);
+}
+#endif
+
+const char* CountRecords(const char* P, const char* End, char D, TRowCounts& Counts,
+                         std::size_t& Records) {
+#if defined(__x86_64__)
+    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (Wide)
+        return CountRecordsWide(P, End, D, Counts, Records);
+#endif
+    return CountRecordsPlain(P, End, D, Counts, Records);
+}
+#endif
+
+// Bytes from P up to Limit copied to Out with the delimiter D made a TAB,
+// up to the first quote or TAB of their own, where it returns; Out takes
+// sixteen bytes more than it is given.
+const char* CopyAsTabs(const char* P, const char* const Limit, const char D, char* Out) {
+#if defined(__SSE2__)
+    const __m128i Delimiter = _mm_set1_epi8(D), Quote = _mm_set1_epi8('"'),
+                  Tab = _mm_set1_epi8('\t');
+    while (Limit - P >= 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        const __m128i IsDelimiter = _mm_cmpeq_epi8(Bytes, Delimiter);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(Out),
+            _mm_or_si128(_mm_andnot_si128(IsDelimiter, Bytes), _mm_and_si128(IsDelimiter, Tab)));
+        const unsigned Stop = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(Bytes, Quote), _mm_cmpeq_epi8(Bytes, Tab))));
+        if (Stop != 0)
+            return P + __builtin_ctz(Stop);
+        P += 16;
+        Out += 16;
+    }
+#endif
+    for (; P != Limit; ++P) {
+        const char C = *P;
+        if (C == '"' || C == '\t')
+            return P;
+        *Out++ = C == D ? '\t' : C;
+    }
+    return P;
+}
+
+// The record P to End, its break, with quoted fields: its delimiters
+// counted in Count and, where Out is given, its cells' bytes copied to Out
+// with a TAB between them, up to OutEnd; false where a quote is still open
+// at End (a line break in quotes) or, with Out, a cell holds a TAB.
+bool UnquoteRecord(const char* P, const char* const End, const char D, std::size_t& Count,
+                   char* Out, char*& OutEnd) {
+    Count = 0;
+    for (;;) {
+        if (P != End && *P == '"') {
+            for (++P;;) {
+                const char* const Quote = static_cast<const char*>(
+                    std::memchr(P, '"', static_cast<std::size_t>(End - P)));
+                if (!Quote)
+                    return false;
+                if (Out) {
+                    if (std::memchr(P, '\t', static_cast<std::size_t>(Quote - P)))
+                        return false;
+                    std::memcpy(Out, P, static_cast<std::size_t>(Quote - P));
+                    Out += Quote - P;
+                }
+                P = Quote + 1;
+                if (P == End || *P != '"')
+                    break;
+                if (Out)
+                    *Out++ = '"';
+                ++P;
+            }
+        }
+        // What follows, up to the delimiter, is text, a quote included.
+        for (; P != End && *P != D; ++P) {
+            if (Out) {
+                if (*P == '\t')
+                    return false;
+                *Out++ = *P;
+            }
+        }
+        if (P == End)
+            break;
+        ++Count;
+        if (Out)
+            *Out++ = '\t';
+        ++P;
+    }
+    OutEnd = Out;
+    return true;
+}
+
+// The most the writer copies in one run, which keeps its copy small.
+constexpr std::size_t RunBytes = 32 * 1024;
+
 // Enough of the start to judge the delimiter by: this many records, or
 // this many bytes where the records are long.
 constexpr std::size_t DetectRecords = 64;
@@ -85,6 +285,7 @@ struct TFieldCounts {
     std::vector<std::size_t> Records;
     std::size_t Fields = 0;
     bool PlainRecord(const char*, const char*, const char*) { return false; }
+    const char* PlainRecords(const char* P, const char*, std::size_t&) { return P; }
     void Text(std::string_view) {}
     void Break() {}
     void EndField() { ++Fields; }
@@ -166,29 +367,90 @@ TCsvWriter::TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Si
 
 bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const char* Limit) {
     std::size_t Delimiters;
-    if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr))
+    char* None = nullptr;
+    if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr) &&
+        !UnquoteRecord(P, End, Delimiter, Delimiters, nullptr, None))
         return false;
     Fields = Delimiters + 1;
     EndRecord(false);
     return true;
 }
 
-// A record without quotes is copied row for row, as copied text is, by the
-// escaper's copy loop: its delimiters made TABs, where it holds no TAB of
-// its own that would then split a cell.
+const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
+                                                std::size_t& Records) {
+#if defined(__SSE2__)
+    return CountRecords(P, End, Delimiter, Counts, Records);
+#else
+    (void)End;
+    (void)Records;
+    return P;
+#endif
+}
+
+// A run of records without quotes (nor TABs of their own) is copied as the
+// text's rows are, by the escaper's row loop, their delimiters made TABs.
+const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Records) {
+    const char* const Limit =
+        P + std::min<std::size_t>(static_cast<std::size_t>(End - P), RunBytes);
+    const char* Stop;
+    const char* From = P;
+    if (W.Delimiter == '\t') {
+        Stop = static_cast<const char*>(std::memchr(P, '"', static_cast<std::size_t>(Limit - P)));
+        if (!Stop)
+            Stop = Limit;
+    } else {
+        const std::size_t Size = static_cast<std::size_t>(Limit - P);
+        if (W.Plain.size() < Size + 16)
+            W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
+        Stop = CopyAsTabs(P, Limit, W.Delimiter, W.Plain.data());
+        From = W.Plain.data();
+    }
+    const void* LastLf = memrchr(P, '\n', static_cast<std::size_t>(Stop - P));
+    if (!LastLf)
+        return P;
+    const char* const Past = static_cast<const char*>(LastLf) + 1;
+    const char* Q = From;
+    const char* const RunEnd = From + (Past - P);
+    std::size_t Ended = 0;
+    while (Q != RunEnd) {
+        if (*Q == '\r' || *Q == '\n') {
+            W.Escaper.EndRow(W.Current);
+            W.EndRow(true, 1);
+        } else {
+            std::size_t Tabs = 0;
+            W.Escaper.CopyRow(Q, RunEnd, W.Current, Tabs);
+            W.Escaper.EndRow(W.Current);
+            W.EndRow(false, Tabs + 1);
+        }
+        ++Ended;
+        if (*Q++ == '\r' && *Q == '\n')
+            ++Q; // within the run, which ends at a LF
+    }
+    Records = Ended;
+    return Past;
+}
+
+// A record is copied row for row, as copied text is, by the escaper's copy
+// loop: its delimiters made TABs and its quoted fields unquoted, where it
+// holds no TAB of its own that would then split a cell.
 bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char* Limit) {
     const std::size_t Size = static_cast<std::size_t>(End - P);
     std::size_t Delimiters;
-    if (W.Delimiter == '\t') {
-        if (!ScanPlain(P, End, Limit, '\t', Delimiters, nullptr))
-            return false;
-    } else {
-        if (W.Plain.size() < Size + 16)
-            W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
-        if (!ScanPlain(P, End, Limit, W.Delimiter, Delimiters, W.Plain.data()))
-            return false;
+    if (W.Plain.size() < Size + 16)
+        W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
+    if (W.Delimiter == '\t' && ScanPlain(P, End, Limit, '\t', Delimiters, nullptr)) {
+        // As it is.
+    } else if (W.Delimiter != '\t' &&
+               ScanPlain(P, End, Limit, W.Delimiter, Delimiters, W.Plain.data())) {
         P = W.Plain.data();
         End = P + Size;
+    } else {
+        // Quoted fields, unquoted, where none holds a line break or a TAB.
+        char* OutEnd = nullptr;
+        if (!UnquoteRecord(P, End, W.Delimiter, Delimiters, W.Plain.data(), OutEnd))
+            return false;
+        P = W.Plain.data();
+        End = OutEnd;
     }
     std::size_t Tabs = 0;
     W.Escaper.CopyRow(P, End, W.Current, Tabs);

@@ -30,9 +30,13 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 // handler's Text(std::string_view) takes a field's bytes, Break() a line
 // break within a quoted field, EndField() and EndRecord(bool Empty) the
 // ends; an Empty record had no byte at all. Most records hold no quote:
-// PlainRecord(P, Break, End) is offered each record whole, up to its
-// break, with the block's end, and may take it in one go (true) where it
-// holds none, in place of the calls field by field.
+// PlainRecords(P, End, Records) is offered the block from a record's start
+// and may take a run of whole records, each ended by LF (or CR LF), that
+// hold none, returning where it stopped (after a LF) and their number in
+// Records; where it takes nothing, PlainRecord(P, Break, End) is offered
+// the record whole, up to its first CR or LF, with the block's end, and may
+// take it in one go (true) where no quote is open at that break, in place
+// of the calls field by field.
 class TCsvReader {
 public:
     explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
@@ -77,6 +81,13 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
     const char* NextLf = nullptr; // the first LF from P on, End for none; found again once passed
     while (P != End) {
         if (State == csStart && !Any) {
+            std::size_t Records = 0;
+            const char* const Past = Handler.PlainRecords(P, End, Records);
+            if (Past != P) {
+                Line += Records;
+                P = Past;
+                continue;
+            }
             if (NextLf < P) {
                 NextLf = static_cast<const char*>(
                     std::memchr(P, '\n', static_cast<std::size_t>(End - P)));
@@ -187,6 +198,7 @@ private:
         std::size_t Fields = 0;
         char Delimiter = ',';
         bool PlainRecord(const char* P, const char* End, const char* Limit);
+        const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
         void Text(std::string_view) {}
         void Break() {}
         void EndField() { ++Fields; }
@@ -219,6 +231,7 @@ private:
     struct TCells {
         TCsvWriter& W;
         bool PlainRecord(const char* P, const char* End, const char* Limit);
+        const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
         void Text(std::string_view Bytes) { W.Field.append(Bytes); }
         void Break() {
             W.Field += '\n';

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class CsvCase : public testing::TestWithParam<TCsvCase> {};
@@ -74,6 +76,65 @@ TEST(Csv, QuotedOrNotTheSameCellsAsText) {
         EXPECT_EQ(ConvertCsv(Bare, O, ','), Expected);
         EXPECT_EQ(ConvertCsv(Quoted, O, ','), Expected);
     }
+}
+
+// Fed a byte at a time, no run of records is ever whole in a block, so
+// every record is read field by field: the runs taken in one go from a
+// whole text must give the same measure and the same bytes. The records
+// mix plain ones with quoted fields, line breaks in quotes, TABs of their
+// own, empty lines, CR LF and lone CRs, in runs longer than one round.
+TEST(Csv, RunsInOneGoAsFieldByField) {
+    const char* const Records[] = {
+        "a,5%,$x_1$,\\textbf{b},R&D",
+        "v1,v2,v3,v4,v5,v6,v7,v8,v9,v10,v11,v12,v13,v14,v15,v16,v17,v18,v19,v20",
+        "\"q,1\",b",
+        "\"two\nlines\",x",
+        "tab\there,y",
+        "",
+        "\"say \"\"hi\"\"\",z",
+        "a\"b,c",
+        "[1],*,~,\xC3\xA4 \xE2\x82\xAC",
+        ",,",
+        "\"\"",
+    };
+    const char* const Breaks[] = {"\n", "\n", "\n", "\r\n", "\r", "\n"};
+    for (const char D : {',', ';', '\t'}) {
+        std::string Csv;
+        unsigned Next = 11;
+        for (int Row = 0; Row < 3000; ++Row) {
+            Next = Next * 1103515245u + 12345u;
+            std::string Record = Records[(Next >> 16) % std::size(Records)];
+            std::replace(Record.begin(), Record.end(), ',', D);
+            Csv += Record + Breaks[(Next >> 8) % std::size(Breaks)];
+        }
+        for (const TTableOptions& O : {TTableOptions(), Plain(), PlainPercent()}) {
+            const TCsvSize Whole = MeasureCsv(Csv, D, O.Escape == emMarkup);
+            TCsvMeasure Measure(D, O.Escape == emMarkup);
+            for (const char& C : Csv)
+                Measure.Feed(std::string_view(&C, 1));
+            const TCsvSize Bytewise = Measure.Finish();
+            EXPECT_EQ(Whole.Size.Rows, Bytewise.Size.Rows);
+            EXPECT_EQ(Whole.Size.Columns, Bytewise.Size.Columns);
+            EXPECT_EQ(Whole.Size.Packages, Bytewise.Size.Packages);
+            TLines Lines;
+            TCsvWriter Writer(O, Bytewise, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+            for (const char& C : Csv)
+                Writer.Feed(std::string_view(&C, 1));
+            Writer.Finish();
+            EXPECT_EQ(ConvertCsv(Csv, O, D), Lines) << "delimiter " << int(D);
+        }
+    }
+}
+
+// The widest record counted where it stands amid plain ones, and every
+// record, empty lines between included.
+TEST(Csv, WidestRecordInARun) {
+    std::string Csv;
+    for (int Row = 0; Row < 1000; ++Row)
+        Csv += Row == 500 ? "a,b,c,d\n" : Row % 100 == 7 ? "\n" : "a,b\n";
+    const TCsvSize Size = MeasureCsv(Csv, ',');
+    EXPECT_EQ(Size.Size.Columns, 4u);
+    EXPECT_EQ(Size.Size.Rows, 1000u);
 }
 
 // The delimiter that most lines agree on, not the one seen most often.
