@@ -188,6 +188,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     const TLines Whole = ConvertTable(Text, O);
     Check(FedInRows(Text, O, Block, Data[2] & 128) == Whole);
+    // Control characters are left out, which the references below do not
+    // model: a row of nothing else is measured as a row but written empty.
+    const auto Control = [](char C) {
+        const auto B = static_cast<unsigned char>(C);
+        return (B < 0x20 && C != '\t' && C != '\n' && C != '\r') || B == 0x7F;
+    };
+    if (std::any_of(Text.begin(), Text.end(), Control)) {
+        for (const std::string& Line : Whole)
+            Check(std::none_of(Line.begin(), Line.end(), Control));
+        return 0;
+    }
 
     // The row lines stand right after the column line and the optional top rule.
     std::size_t First = 0;
