@@ -1,5 +1,6 @@
 #include "Csv.h"
 
+#include "ByteMasks.h"
 #include "TabularFrame.h"
 
 #include <algorithm>
@@ -80,46 +81,6 @@ bool ScanPlain(const char* P, const char* const End, const char* const Limit, co
 }
 
 #if defined(__SSE2__)
-// The positions of LF, CR, the delimiter and the quote among 64 bytes, as
-// bits.
-struct TCsvMasks {
-    std::uint64_t LF = 0, CR = 0, Delimiter = 0, Quote = 0;
-};
-
-inline __attribute__((always_inline)) TCsvMasks MasksSse2(const char* P, char D) {
-    TCsvMasks M;
-    for (int I = 0; I < 4; ++I) {
-        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
-        const auto Of = [V](char C) {
-            return static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(C)))));
-        };
-        M.LF |= Of('\n') << (16 * I);
-        M.CR |= Of('\r') << (16 * I);
-        M.Delimiter |= Of(D) << (16 * I);
-        M.Quote |= Of('"') << (16 * I);
-    }
-    return M;
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) inline TCsvMasks MasksAvx2(const char* P, char D) {
-    TCsvMasks M;
-    for (int I = 0; I < 2; ++I) {
-        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
-        const auto Of = [V](char C) __attribute__((target("avx2"))) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(V, _mm256_set1_epi8(C)))));
-        };
-        M.LF |= Of('\n') << (32 * I);
-        M.CR |= Of('\r') << (32 * I);
-        M.Delimiter |= Of(D) << (32 * I);
-        M.Quote |= Of('"') << (32 * I);
-    }
-    return M;
-}
-#endif
-
 // The records from P, a record's start, that end at a LF before the last
 // 64 bytes of the block and hold no quote and no lone CR, counted as the
 // text's rounds count rows, with the delimiter in place of the TAB;
@@ -132,15 +93,15 @@ CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& C
     const char* Taken = P;
     std::size_t Ended = 0;
     while (End - P > 64) {
-        TCsvMasks Bits;
+        TByteMasks Bits;
 #if defined(__x86_64__)
         if constexpr (Wide)
-            Bits = MasksAvx2(P, D);
+            Bits = MasksAvx2(P, D, '"', true);
         else
 #endif
-            Bits = MasksSse2(P, D);
+            Bits = MasksSse2(P, D, '"', true);
         const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
-        const std::uint64_t Stop = Bits.Quote | (Bits.CR & ~BeforeLF);
+        const std::uint64_t Stop = Bits.Second | (Bits.CR & ~BeforeLF);
         // The LFs before the first stop.
         const std::uint64_t Ends = Stop != 0 ? Bits.LF & ((Stop & (~Stop + 1)) - 1) : Bits.LF;
         const std::uint64_t Text = ~(Bits.CR | Bits.LF);
@@ -149,7 +110,7 @@ CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& C
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(E));
             const std::uint64_t Span =
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
-            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Delimiter & Span));
+            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Span));
             C.HasText = C.HasText || (Text & Span) != 0;
             C.EndRow();
             ++Ended;
@@ -160,7 +121,7 @@ CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& C
         if (Stop != 0)
             break;
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
-        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Delimiter & Rest));
+        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Rest));
         C.HasText = C.HasText || (Text & Rest) != 0;
         P += 64;
     }

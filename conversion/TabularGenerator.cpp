@@ -1,5 +1,6 @@
 #include "TabularGenerator.h"
 
+#include "ByteMasks.h"
 #include "KnownCommands.h"
 #include "TabularFrame.h"
 
@@ -45,51 +46,6 @@ std::vector<std::string> LettersOf(const TTableOptions& Options, const TTextSize
 } // namespace
 
 #if defined(__SSE2__)
-// The positions of LF, CR, TAB and backslash among 64 bytes, as bits.
-struct TMasks {
-    std::uint64_t LF = 0, CR = 0, Tab = 0, Slash = 0;
-};
-
-namespace {
-
-inline __attribute__((always_inline)) TMasks MasksSse2(const char* P, bool Slash) {
-    TMasks M;
-    for (int I = 0; I < 4; ++I) {
-        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
-        const auto Of = [V](char C) {
-            return static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(V, _mm_set1_epi8(C)))));
-        };
-        M.LF |= Of('\n') << (16 * I);
-        M.CR |= Of('\r') << (16 * I);
-        M.Tab |= Of('\t') << (16 * I);
-        if (Slash)
-            M.Slash |= Of('\\') << (16 * I);
-    }
-    return M;
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) inline TMasks MasksAvx2(const char* P, bool Slash) {
-    TMasks M;
-    for (int I = 0; I < 2; ++I) {
-        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
-        const auto Of = [V](char C) __attribute__((target("avx2"))) {
-            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_cmpeq_epi8(V, _mm256_set1_epi8(C)))));
-        };
-        M.LF |= Of('\n') << (32 * I);
-        M.CR |= Of('\r') << (32 * I);
-        M.Tab |= Of('\t') << (32 * I);
-        if (Slash)
-            M.Slash |= Of('\\') << (32 * I);
-    }
-    return M;
-}
-#endif
-
-} // namespace
-
 // Sixteen or thirty-two bytes a load, sixty-four a round, with the rows that
 // end among them found from bit masks; stops before a lone CR, which the
 // bytes one by one take.
@@ -100,31 +56,31 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
     TRowCounts Counts = M.Counts;
     const bool FindCommands = M.FindCommands;
     while (!M.InName && End - P > 64) {
-        TMasks Bits;
+        TByteMasks Bits;
 #if defined(__x86_64__)
         if constexpr (Wide)
-            Bits = MasksAvx2(P, FindCommands);
+            Bits = MasksAvx2(P, '\t', '\\', FindCommands);
         else
 #endif
-            Bits = MasksSse2(P, FindCommands);
+            Bits = MasksSse2(P, '\t', '\\', FindCommands);
         const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
         if ((Bits.CR & ~BeforeLF) != 0)
             break;
-        for (; Bits.Slash != 0; Bits.Slash &= Bits.Slash - 1)
-            M.ReadName(P + __builtin_ctzll(Bits.Slash) + 1, End);
+        for (; Bits.Second != 0; Bits.Second &= Bits.Second - 1)
+            M.ReadName(P + __builtin_ctzll(Bits.Second) + 1, End);
         const std::uint64_t Text = ~(Bits.CR | Bits.LF);
         unsigned From = 0;
         for (std::uint64_t Ends = Bits.LF; Ends != 0; Ends &= Ends - 1) {
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(Ends));
             const std::uint64_t Span =
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
-            Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Span));
+            Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Span));
             Counts.HasText = Counts.HasText || (Text & Span) != 0;
             Counts.EndRowAt(M.Shift + reinterpret_cast<std::uintptr_t>(P) + At);
             From = At + 1;
         }
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
-        Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.Tab & Rest));
+        Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Rest));
         Counts.HasText = Counts.HasText || (Text & Rest) != 0;
         P += 64;
         if (M.InName) {
