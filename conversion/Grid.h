@@ -70,6 +70,7 @@ inline std::string_view TextOf(const TGrid& Grid, const TRun& Run) {
 }
 
 // The grid's caption stands in where Options enable a caption without text.
+// Throws TCancelled once Cancel is set, polled at every row.
 TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
-                              const TLineSink& Sink);
+                              const TLineSink& Sink, const TCancelFlag* Cancel = nullptr);
 std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options);

@@ -177,8 +177,8 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
     return Packages;
 }
 
-TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
-                            const TLineSink& Sink) {
+TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSink& Sink,
+                            const TCancelFlag* Cancel) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
     const std::vector<std::string> Letters = LettersOf(Grid, Options, Width);
     const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters),
@@ -195,6 +195,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
     const TFlatArray<TGridCell>& Cells = Grid.Cells;
     std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
+        CheckCancel(Cancel);
         Line.Assign(RowIndent);
         for (std::size_t X = 0; X < Width;) {
             if (X > 0)
@@ -293,19 +294,24 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options,
             Sink(Line.View());
     }
     EmitClosing(Options, Shape, Sink);
-    return {Grid.Height, Width, IsLongTable(Options, Grid.Height), Escaper.Untypeset(),
-            Escaper.Dropped()};
+    TConversionReport Report{Grid.Height, Width, IsLongTable(Options, Grid.Height),
+                             Escaper.Untypeset(), Escaper.Dropped()};
+    Report.MergedCells =
+        static_cast<std::size_t>(std::count_if(Cells.begin(), Cells.end(), [](const TGridCell& C) {
+            return C.RowSpan > 1 || C.ColumnSpan > 1;
+        }));
+    return Report;
 }
 
 } // namespace
 
 TConversionReport ConvertGrid(const TGrid& Grid, const TTableOptions& Options,
-                              const TLineSink& Sink) {
+                              const TLineSink& Sink, const TCancelFlag* Cancel) {
     if (!Options.CaptionEnabled || !Options.CaptionText.empty() || Grid.Caption.empty())
-        return WriteGrid(Grid, Options, Sink);
+        return WriteGrid(Grid, Options, Sink, Cancel);
     TTableOptions WithCaption = Options;
     WithCaption.CaptionText = Grid.Caption;
-    return WriteGrid(Grid, WithCaption, Sink);
+    return WriteGrid(Grid, WithCaption, Sink, Cancel);
 }
 
 std::vector<std::string> ConvertGrid(const TGrid& Grid, const TTableOptions& Options) {

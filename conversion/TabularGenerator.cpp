@@ -278,6 +278,7 @@ TTableShape TRowWriter::Shape() const {
 }
 
 void TRowWriter::EndRow(bool Empty, std::size_t Cells) {
+    CheckCancel(Cancel);
     if ((Empty && Written == 0) || Written == Size.Rows) {
         // Empty lines around the rows.
         Current.Assign(RowIndent);
@@ -422,14 +423,25 @@ void TTabularWriter::Finish() {
 }
 
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
-                               const TLineSink& Sink) {
-    const TTextSize Size = MeasureText(Text, Options.Escape == emMarkup, NeedsNumbers(Options));
+                               const TLineSink& Sink, const TCancelFlag* Cancel) {
+    TTextMeasure Measure(Options.Escape == emMarkup, NeedsNumbers(Options));
+    if (Cancel) {
+        constexpr std::size_t Block = std::size_t{1} << 20;
+        for (std::size_t At = 0; At < Text.size(); At += Block) {
+            CheckCancel(Cancel);
+            Measure.Feed(Text.substr(At, Block));
+        }
+    } else {
+        Measure.Feed(Text);
+    }
+    const TTextSize Size = Measure.Size();
     if (Size.LongestRow > MaxRowBytes) {
         TConversionReport Refused;
         Refused.RowTooLong = true;
         return Refused;
     }
     TTabularWriter Writer(Options, Size, Sink);
+    Writer.Cancel = Cancel;
     Writer.Feed(Text);
     Writer.Finish();
     return Writer.Report();

@@ -7,6 +7,7 @@
 // before it are held, since the last row's rules are known only at the end.
 #pragma once
 
+#include "Cancel.h"
 #include "Escape.h"
 #include "LineBuffer.h"
 #include "Numbers.h"
@@ -129,8 +130,9 @@ struct TConversionReport {
     std::size_t Rows = 0, Columns = 0;
     bool LongTable = false; // written as a longtable
     TUntypeset Untypeset;
-    std::size_t Dropped = 0; // control characters, which no TeX reads
-    bool RowTooLong = false; // longer than MaxRowBytes: nothing was written
+    std::size_t Dropped = 0;     // control characters, which no TeX reads
+    bool RowTooLong = false;     // longer than MaxRowBytes: nothing was written
+    std::size_t MergedCells = 0; // of a grid: cells that span more than one slot
 };
 
 // What both writers of rows share: the rows' ends, the header row, and the
@@ -141,6 +143,8 @@ class TRowWriter {
 public:
     // What was written; after the end.
     TConversionReport Report() const;
+    // Polled at every row's end; null for none.
+    const TCancelFlag* Cancel = nullptr;
 
 protected:
     TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink);
@@ -207,6 +211,8 @@ private:
     bool AfterCR = false;
 };
 
+// Throws TCancelled once Cancel is set, polled at every row and every
+// block of the measuring pass.
 TConversionReport ConvertTable(std::string_view Text, const TTableOptions& Options,
-                               const TLineSink& Sink);
+                               const TLineSink& Sink, const TCancelFlag* Cancel = nullptr);
 std::vector<std::string> ConvertTable(std::string_view Text, const TTableOptions& Options);

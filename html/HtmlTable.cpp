@@ -386,9 +386,11 @@ struct TReader : THtmlHandler {
                         HeadName = Names.IdOf("head"), CaptionName = Names.IdOf("caption"),
                         BodyName = Names.IdOf("tbody"), HeadGroupName = Names.IdOf("thead"),
                         FootName = Names.IdOf("tfoot");
+    const TCancelFlag* Cancel = nullptr;
 
     void StartTag(std::string_view Name, const std::vector<THtmlAttribute>& List,
                   bool /*SelfClosing: the standard ignores it on HTML elements*/) override {
+        CheckCancel(Cancel);
         const std::uint32_t Id = Names.IdOf(Name);
         const TTag Tag = Names.Names[Id].Tag;
         ImpliedEnds(Id, Tag.Kind);
@@ -520,6 +522,7 @@ struct TReader : THtmlHandler {
     }
 
     void EndTag(std::string_view Name) override {
+        CheckCancel(Cancel);
         const auto Found = Names.Ids.find(Name);
         if (Found == Names.Ids.end())
             return;
@@ -606,7 +609,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
-bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
+bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
+                   const TCancelFlag* Cancel) {
     if (Html.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
         Html.remove_prefix(ByteOrderMark.size());
     if (Html.empty()) {
@@ -622,6 +626,7 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why) {
     if (ReplaceInvalidUtf8(Html, Replaced))
         Html = Replaced;
     TReader R;
+    R.Cancel = Cancel;
     TokenizeHtml(Html, R);
     R.CloseDownTo(0); // what the document left open
     if (const char* Fault = R.Content.Fault())

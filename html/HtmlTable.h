@@ -26,4 +26,6 @@
 // True with the grid when the document's visible content is one table with
 // at least one cell; otherwise false, and Why says in a few words what it
 // holds instead. A byte order mark at the start is skipped.
-bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why);
+// Throws TCancelled once Cancel is set, polled at every tag.
+bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
+                   const TCancelFlag* Cancel = nullptr);
