@@ -152,7 +152,9 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent* Event) {
 }
 
 void TSpeedButton::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Space && Event->modifiers() == Qt::NoModifier) {
+    const int Key = Event->key();
+    const bool Presses = Key == Qt::Key_Space || Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (Presses && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (!Event->isAutoRepeat())
             UserClick();
         return;

@@ -1,8 +1,8 @@
 // The window-less tool button: always drawn with the raised face of a push
-// button; mouse only unless made a tab stop, which Space then clicks. With a group number it is a
-// toggle that a click flips; with all-up allowed, a toggle alone in its group is an independent
-// on/off switch. Screen readers see a button named by its caption, or by the name it is given; a
-// toggle with its state.
+// button; mouse only unless made a tab stop, which Space or Enter then clicks. With a group number
+// it is a toggle that a click flips; with all-up allowed, a toggle alone in its group is an
+// independent on/off switch. Screen readers see a button named by its caption, or by the name it is
+// given; a toggle with its state.
 #pragma once
 
 #include <QPixmap>

@@ -78,7 +78,14 @@ void TShape::SetPenColor(TColor Color) {
     update();
 }
 
-// The pen is one logical pixel wide, inside the bounds, at every scale of the
+void TShape::SetPenWidth(int PenWidth) {
+    if (PenWidth == Width)
+        return;
+    Width = PenWidth;
+    update();
+}
+
+// The pen is one logical pixel wide (unless set wider), inside the bounds, at every scale of the
 // screen: the frame between the bounds and the bounds shrunk by a pixel is
 // filled, not stroked, so that a shape two pixels thick stays one solid line
 // and fractional scales round to whole device pixels without blur.
@@ -88,7 +95,7 @@ void TShape::paintEvent(QPaintEvent*) {
     QPainterPath Frame;
     Frame.setFillRule(Qt::OddEvenFill);
     Frame.addRect(QRectF(rect()));
-    const QRectF Inner = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF Inner = QRectF(rect()).adjusted(Width, Width, -Width, -Width);
     if (Inner.width() > 0 && Inner.height() > 0)
         Frame.addRect(Inner);
     Painter.fillPath(Frame, ToQColor(Pen));

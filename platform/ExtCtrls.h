@@ -25,17 +25,20 @@ private:
     std::vector<QRadioButton*> Buttons;
 };
 
-// A rectangle outlined by a pen one logical pixel wide just inside its
-// bounds, with a clear fill; a change of pen colour repaints it.
+// A rectangle outlined by a pen one logical pixel wide (or as set) just
+// inside its bounds, with a clear fill; a change of pen repaints it.
 class TShape : public QWidget {
 public:
     TShape(QWidget* Parent, int Left, int Top, int Width, int Height);
     TColor PenColor() const { return Pen; }
     void SetPenColor(TColor Color);
+    int PenWidth() const { return Width; }
+    void SetPenWidth(int PenWidth);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
     TColor Pen = clGray;
+    int Width = 1;
 };

@@ -2,6 +2,14 @@
 
 #include "Forms.h"
 
+#include <QFontDatabase>
+
+namespace {
+
+constexpr int FixedFontPixels = 11; // as the window font
+
+} // namespace
+
 void SetTabStop(QWidget* Control, bool TabStop) {
     Control->setFocusPolicy(TabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
@@ -54,4 +62,55 @@ void TRadioButton::FollowCheck() {
 TEdit::TEdit(QWidget* Parent, int Left, int Top, int Width, int Height) : QLineEdit(Parent) {
     setGeometry(Left, Top, Width, Height);
     SetTabStop(this, true);
+}
+
+TComboBox::TComboBox(QWidget* Parent, int Left, int Top, int Width, int Height,
+                     const std::vector<std::string>& Items)
+    : QComboBox(Parent) {
+    setGeometry(Left, Top, Width, Height);
+    for (const std::string& Item : Items)
+        addItem(FromBytes(Item));
+    SetTabStop(this, true);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (OnChange)
+            Application->Dispatch(OnChange);
+    });
+}
+
+void TComboBox::SetItemIndex(int Index) {
+    setCurrentIndex(Index >= 0 && Index < count() ? Index : 0);
+}
+
+TStatusLine::TStatusLine(QWidget* Parent, int Left, int Top, int Width, int Height)
+    : QLabel(Parent) {
+    setTextFormat(Qt::PlainText);
+    setGeometry(Left, Top, Width, Height);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setMargin(2);
+    // Selectable, so that a screen reader's caret and a copy reach it.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    SetTabStop(this, true);
+}
+
+void TStatusLine::SetCaption(const std::string& Caption) {
+    setText(FromBytes(Caption));
+}
+
+TCodeView::TCodeView(QWidget* Parent, int Left, int Top, int Width, int Height)
+    : QPlainTextEdit(Parent) {
+    setGeometry(Left, Top, Width, Height);
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
+    setUndoRedoEnabled(false);
+    QFont Fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    Fixed.setPixelSize(FixedFontPixels);
+    setFont(Fixed);
+    SetTabStop(this, true);
+}
+
+void TCodeView::SetText(const std::string& Text) {
+    setPlainText(FromBytes(Text));
 }

@@ -34,6 +34,7 @@ enum TFileForm {
     ffInteger, // an item index, clamped to Min .. Max as the radio groups clamp it
     ffBool,    // "0" or "1"
     ffName,    // one of Names, in any letter case; anything else is the default
+    ffText,    // the text as it stands; one that Valid refuses is the default
 };
 
 struct TValueName {
@@ -103,8 +104,8 @@ template <auto Field, auto Enables> constexpr TOption Text(const char* Flag, con
 
 template <auto Field>
 constexpr TOption Text(const char* Flag, const char* Help, bool (*Valid)(const std::string&),
-                       const char* Allowed) {
-    TOption O{okText, Flag, Help, {}};
+                       const char* Allowed, TStored Stored = {}) {
+    TOption O{okText, Flag, Help, Stored};
     O.Text = Field;
     O.Valid = Valid;
     O.Allowed = Allowed;
@@ -170,20 +171,20 @@ inline constexpr TOption Options[] = {
                                    "markup: keep the cells' LaTeX markup, escape what can never "
                                    "compile; text: every character as typed; percent: only %, as "
                                    "earlier versions",
-                                   {TableSection, "maskierung", ffName, false}),
+                                   {TableSection, "maskierung", ffName}),
     Choice<&TTableOptions::LongTable>("long", LongTableNames,
                                       "a longtable (package longtable), which breaks across "
                                       "pages; auto: where the table is longer than a page",
-                                      {TableSection, "lang", ffName, false}),
+                                      {TableSection, "lang", ffName}),
     Choice<&TTableOptions::Unicode>("unicode", UnicodeNames,
                                     "convert: characters pdflatex cannot typeset as the LaTeX "
                                     "that shows them; keep: as they are, for LuaLaTeX and XeLaTeX",
-                                    {TableSection, "unicode", ffName, false}),
+                                    {TableSection, "unicode", ffName}),
     Choice<&TTableOptions::Style>("style", StyleNames,
                                   "classic: \\hline and vertical rules, as earlier versions; "
                                   "booktabs: \\toprule, \\midrule, \\bottomrule and no vertical "
                                   "rules (package booktabs)",
-                                  {BorderSection, "stil", ffName, false}),
+                                  {BorderSection, "stil", ffName}),
     Choice<&TTableOptions::Numbers>("numbers", NumberNames,
                                     "siunitx: a column of plain numbers as an S column, aligned "
                                     "at the decimal mark (package siunitx)",
@@ -191,11 +192,11 @@ inline constexpr TOption Options[] = {
     Switch<&TTableOptions::Multirow>("multirow", 1,
                                      "a cell merged across rows as \\multirow, centred over "
                                      "them (package multirow)",
-                                     {TableSection, "zeilenverbund", ffBool, false}),
+                                     {TableSection, "zeilenverbund", ffBool}),
     Switch<&TTableOptions::Colors>("colors", 1,
                                    "the cells' background and text colours from the HTML "
                                    "(package xcolor with its table option)",
-                                   {TableSection, "farben", ffBool, false}),
+                                   {TableSection, "farben", ffBool}),
     Text<&TTableOptions::CaptionText, &TTableOptions::CaptionEnabled>(
         "caption", "put the table in a float with this caption"),
     Switch<&TTableOptions::CaptionPlacement>("caption-above", cpAbove,
@@ -205,7 +206,8 @@ inline constexpr TOption Options[] = {
     Text<&TTableOptions::Label>("label",
                                 "\\label{TEXT} after the caption, in the float (in a longtable "
                                 "only with a caption); letters, digits and :-_. only",
-                                IsValidLabel, "letters, digits and :-_. only"),
+                                IsValidLabel, "letters, digits and :-_. only",
+                                {TableSection, "label", ffText}),
 };
 
 // The row of the option with this flag (or rule name); a name that is not

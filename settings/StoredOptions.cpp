@@ -38,6 +38,11 @@ void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options) {
             O.Set(Options, Value);
             break;
         }
+        case ffText: {
+            const std::string Text = Ini.ReadString(S.Section, S.Key, "");
+            Options.*O.Text = !O.Valid || O.Valid(Text) ? Text : Defaults.*O.Text;
+            break;
+        }
         }
     }
 }
@@ -59,6 +64,9 @@ void WriteStoredOptions(TIniFile& Ini, const TTableOptions& Options) {
             for (const TValueName& N : O)
                 if (N.Value == O.Get(Options))
                     Ini.WriteString(S.Section, S.Key, N.Name);
+            break;
+        case ffText:
+            Ini.WriteString(S.Section, S.Key, Options.*O.Text);
             break;
         case ffNone:
             break;

@@ -18,9 +18,9 @@
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTimer>
-#include <QToolTip>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,7 +141,11 @@ private slots:
     void convertHtmlOnClipboard();
     void convertUtf16OnClipboard_data();
     void convertUtf16OnClipboard();
-    void noteBesideTheButton();
+    void statusLineAfterEveryClick_data();
+    void statusLineAfterEveryClick();
+    void longCodeShowsItsFirstPart();
+    void sideControlsReachOutputAndSettings_data();
+    void sideControlsReachOutputAndSettings();
     void settingsDefaultsOnFirstStart();
     void settingsLoadedAndSaved();
     void refusedFileNamedAtStart_data();
@@ -247,7 +251,14 @@ void WindowTest::labelsFitTheirParents() {
 
 void WindowTest::windowAndDesignedStates() {
     QCOMPARE(Form->windowTitle(), QStringLiteral("Quorvel " QUORVEL_VERSION));
-    QCOMPARE(Form->size(), QSize(522, 415));
+    // The designed area, and the second part to its right.
+    QCOMPARE(Form->height(), 415);
+    for (QWidget* Side :
+         {static_cast<QWidget*>(Form->GroupBox4), static_cast<QWidget*>(Form->GroupBox5),
+          static_cast<QWidget*>(Form->StatusLine)}) {
+        QCOMPARE(Side->parentWidget(), Form);
+        QVERIFY(Side->x() >= 522 && Side->geometry().right() < Form->width() - 8);
+    }
     QCOMPARE(Form->minimumSize(), Form->maximumSize());
     QVERIFY(!(Form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(Form->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -294,23 +305,31 @@ void WindowTest::tabOrderWalk() {
     const QList<QWidget*> Toggles = {Form->SpeedButton5, Form->SpeedButton6, Form->SpeedButton7,
                                      Form->SpeedButton8, Form->SpeedButton2, Form->SpeedButton3,
                                      Form->SpeedButton4};
-    const QList<QWidget*> Forward =
-        QList<QWidget*>{R2} + Toggles + QList<QWidget*>{Form->CheckBox1, Form->SpeedButton1, R1};
-    QCOMPARE(Walk(R1, 11, false), Forward);
+    // Then the second part from its top.
+    const QList<QWidget*> Side = {
+        Form->ComboBox1, Form->ComboBox2, Form->ComboBox3, Form->Edit2, Form->CheckBox2,
+        Form->CheckBox3, Form->CheckBox4, Form->CheckBox5, Form->Memo3, Form->StatusLine};
+    const QList<QWidget*> Forward = QList<QWidget*>{R2} + Toggles +
+                                    QList<QWidget*>{Form->CheckBox1, Form->SpeedButton1} + Side +
+                                    QList<QWidget*>{R1};
+    QCOMPARE(Walk(R1, 21, false), Forward);
 
     QTest::keyClick(Form->CheckBox1, Qt::Key_Space); // by keyboard
     QVERIFY(Form->Edit1->isEnabled());
-    QCOMPARE(Walk(Form->CheckBox1, 4, false),
-             (QList<QWidget*>{Form->Edit1, Form->RadioButton1, Form->SpeedButton1, R1}));
-    QCOMPARE(Walk(R1, 4, true), (QList<QWidget*>{Form->SpeedButton1, Form->RadioButton1,
-                                                 Form->Edit1, Form->CheckBox1}));
+    QCOMPARE(
+        Walk(Form->CheckBox1, 4, false),
+        (QList<QWidget*>{Form->Edit1, Form->RadioButton1, Form->SpeedButton1, Form->ComboBox1}));
+    QCOMPARE(
+        Walk(Form->ComboBox1, 4, true),
+        (QList<QWidget*>{Form->SpeedButton1, Form->RadioButton1, Form->Edit1, Form->CheckBox1}));
+    QCOMPARE(Walk(R1, 1, true), (QList<QWidget*>{Form->StatusLine}));
 
     // The tab stop moves with the check; the selected item takes the focus.
     QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
     QVERIFY(Form->RadioButton2->isChecked() && !Form->RadioButton1->isChecked());
     QCOMPARE(Walk(Form->Edit1, 1, false), (QList<QWidget*>{Form->RadioButton2}));
     Form->RadioGroup1->SetItemIndex(2);
-    QCOMPARE(Walk(Form->SpeedButton1, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+    QCOMPARE(Walk(Form->StatusLine, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
 }
 
 // Space clicks a focused tool button; Ctrl+Enter converts from anywhere;
@@ -602,7 +621,7 @@ void WindowTest::convertOnClipboard() {
     Board.Held = Cells;
     DoubleClick(Form->SpeedButton1);
     QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
-    QCOMPARE(Form->SpeedButton1->toolTip(),
+    QCOMPARE(Form->StatusLine->text(),
              QStringLiteral("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
                             "unverändert."));
     // And so does any later click, until something else is copied.
@@ -630,7 +649,7 @@ void WindowTest::convertOnClipboard() {
     QVERIFY(Board.Held != Own && Board.Held.find("{tabular}[h]{l}\n") != std::string::npos);
 }
 
-// A clipboard without a cell keeps what it held, and the note says why.
+// A clipboard without a cell keeps what it held, and the status line says why.
 void WindowTest::refusedClipboardStaysAsItWas_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("html");
@@ -663,8 +682,7 @@ void WindowTest::refusedClipboardStaysAsItWas() {
     QCOMPARE(QByteArray::fromStdString(Board.Held), text);
     QCOMPARE(QByteArray::fromStdString(Board.HeldHtml), html);
     QCOMPARE(Board.HasText, hasText);
-    QCOMPARE(Form->SpeedButton1->toolTip(), note);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(Form->StatusLine->text(), note);
 }
 
 // A spreadsheet's clipboard: its HTML table wins over its text; HTML that
@@ -747,32 +765,180 @@ void WindowTest::convertUtf16OnClipboard() {
              QByteArray::fromStdString(Joined(ConvertTable(text.toStdString(), TTableOptions()))));
 }
 
-// A longtable and characters pdflatex cannot typeset are said beside the
-// button, after the code is on the clipboard, and nothing waits for an
-// answer; an ordinary conversion says nothing.
-void WindowTest::noteBesideTheButton() {
-    ShowAndWait();
-    std::string Long;
+// After every click the status line says what was read and written, or
+// why nothing was; the code view shows exactly what went to the clipboard,
+// and nothing waits for an answer.
+void WindowTest::statusLineAfterEveryClick_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<bool>("hasText");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("converted");
+    const std::string Fixtures = QUORVEL_FIXTURES_DIR;
+    std::string Long; // 42 rows are more than a page
     for (int I = 0; I < 42; ++I)
         Long += "r" + std::to_string(I) + "\t\xE4\xB8\xAD\n";
-    Board.Held = Long;
-    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QCOMPARE(QByteArray::fromStdString(Board.Held),
-             QByteArray::fromStdString(Joined(ConvertTable(Long, TTableOptions()))));
-    QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(Form->SpeedButton1->toolTip(),
-             QStringLiteral("Als longtable geschrieben (42 Zeilen), die über Seiten umbricht.\n"
-                            "Die Präambel braucht \\usepackage{longtable}.\n"
-                            "pdflatex kann 1 Zeichen so nicht setzen:\n"
-                            "中 (U+4E2D).\n"
-                            "LuaLaTeX und XeLaTeX setzen sie."));
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), Form->SpeedButton1->toolTip());
+    const auto Row = [](const char* Name, const std::string& Text, const std::string& Html,
+                        bool HasText, const char* Status, bool Converted) {
+        QTest::newRow(Name) << QByteArray::fromStdString(Text) << QByteArray::fromStdString(Html)
+                            << HasText << QString::fromUtf8(Status) << Converted;
+    };
+    Row("text", "Name\tWert\tEinheit\nA\t5%\tm\n", "", true, "Text: 2 Zeilen, 3 Spalten.", true);
+    Row("oneCell", "a", "", true, "Text: 1 Zeile, 1 Spalte.", true);
+    // Three cells of the capture span more than one slot.
+    Row("libreOfficeHtml", ReadFileBytes(Fixtures + "/libreoffice-calc.txt"),
+        ReadFileBytes(Fixtures + "/libreoffice-calc.html"), true,
+        "HTML-Tabelle: 5 Zeilen, 4 Spalten, 3 verbundene Zellen.", true);
+    Row("longAndUntypeset", Long, "", true,
+        "Text: 42 Zeilen, 2 Spalten. Länger als eine Seite: als longtable geschrieben. Die "
+        "Präambel braucht: longtable. pdflatex kann 1 Zeichen so nicht setzen: 中 (U+4E2D); "
+        "LuaLaTeX und XeLaTeX setzen sie.",
+        true);
+    Row("controlCharacters", "a\x01\tb\x02\n", "", true,
+        "Text: 1 Zeile, 2 Spalten. 2 Steuerzeichen ausgelassen, die TeX nicht liest.", true);
+    Row("empty", "", "", true,
+        "Die Zwischenablage enthält keinen Text (etwa ein Bild oder nichts); sie bleibt "
+        "unverändert.",
+        false);
+    Row("image", "\x89PNG\r\n", "", false,
+        "Die Zwischenablage enthält keinen Text (etwa ein Bild oder nichts); sie bleibt "
+        "unverändert.",
+        false);
+}
 
-    Board.Held = "a\tb\n";
+void WindowTest::statusLineAfterEveryClick() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, html);
+    QFETCH(bool, hasText);
+    QFETCH(QString, status);
+    QFETCH(bool, converted);
+    ShowAndWait();
+    Board.Held = text.toStdString();
+    Board.HeldHtml = html.toStdString();
+    Board.HasText = hasText;
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QCOMPARE(Form->SpeedButton1->toolTip(), QString());
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(Form->StatusLine->text(), status);
+    QAccessibleInterface* Line = QAccessible::queryAccessibleInterface(Form->StatusLine);
+    QCOMPARE(Line->text(QAccessible::Name), QStringLiteral("Meldung"));
+    if (!converted) {
+        QCOMPARE(QByteArray::fromStdString(Board.Held), text);
+        QVERIFY(Form->Memo3->Text().empty());
+        return;
+    }
+    QVERIFY(Board.Held != text.toStdString());
+    QCOMPARE(QByteArray::fromStdString(Form->Memo3->Text()), QByteArray::fromStdString(Board.Held));
+
+    // The second click finds the code and says so; the view keeps it.
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QCOMPARE(Form->StatusLine->text(),
+             QStringLiteral("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
+                            "unverändert."));
+    QCOMPARE(QByteArray::fromStdString(Form->Memo3->Text()), QByteArray::fromStdString(Board.Held));
+}
+
+// A code longer than the view shows its first part, cut after a line, and
+// the status line says so; the clipboard has it all.
+void WindowTest::longCodeShowsItsFirstPart() {
+    ShowAndWait();
+    std::string Cells;
+    for (int I = 0; I < 60000; ++I)
+        Cells += "Zeile " + std::to_string(I) + "\tWert\tmehr Text\n";
+    Board.Held = Cells;
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QTRY_VERIFY_WITH_TIMEOUT(Board.Held != Cells, 20000);
+    const std::string Shown = Form->Memo3->Text();
+    QVERIFY(Shown.size() > 100000 && Shown.size() < Board.Held.size());
+    QCOMPARE(Board.Held.compare(0, Shown.size(), Shown), 0);
+    QCOMPARE(Shown.back(), '\n');
+    QVERIFY2(Form->StatusLine->text().endsWith(
+                 QStringLiteral("Die Ansicht zeigt den Anfang; die Zwischenablage hat alle ") +
+                 QString::number(double(Board.Held.size()) / (1 << 20), 'f', 1)
+                     .replace(QLatin1Char('.'), QLatin1Char(',')) +
+                 QStringLiteral(" MB.")),
+             qPrintable(Form->StatusLine->text()));
+}
+
+namespace {
+
+// A control of the second part: how the test sets it, how it is seen to be
+// set, the line it writes into the settings file, and what it changes in the
+// output for the input given.
+struct TSideControl {
+    const char* Name;
+    std::function<void(TForm1*)> Set;
+    std::function<bool(TForm1*)> IsSet;
+    const char* Stored;
+    const char* Text;
+    const char* Html;
+    const char* InOutput;
+};
+
+const std::vector<TSideControl>& SideControls() {
+    static const std::vector<TSideControl> Controls = {
+        {"style", [](TForm1* F) { F->ComboBox1->SetItemIndex(1); },
+         [](TForm1* F) { return F->ComboBox1->ItemIndex() == 1; }, "stil=booktabs", "a\tb\nc\td\n",
+         "", "\\begin{tabular}{cc}\n  a & b\\\\\\midrule\n"},
+        {"escape", [](TForm1* F) { F->ComboBox2->SetItemIndex(1); },
+         [](TForm1* F) { return F->ComboBox2->ItemIndex() == 1; }, "maskierung=text", "$x$\n", "",
+         "  \\$x\\$\\\\"},
+        {"longTable", [](TForm1* F) { F->ComboBox3->SetItemIndex(1); },
+         [](TForm1* F) { return F->ComboBox3->ItemIndex() == 1; }, "lang=yes", "a\n", "",
+         "\\begin{longtable}"},
+        {"label", [](TForm1* F) { QTest::keyClicks(F->Edit2, QStringLiteral("tab:a b")); },
+         [](TForm1* F) { return F->Edit2->text() == QStringLiteral("tab:ab"); }, "label=tab:ab",
+         "a\n", "", "\\label{tab:ab}"},
+        {"sheet", [](TForm1* F) { QTest::mouseClick(F->CheckBox2, Qt::LeftButton); },
+         [](TForm1* F) { return F->CheckBox2->isChecked() && !F->RadioGroup1->isEnabled(); },
+         "inhalt=3", "Name\tWert\nA\t5\n", "", "{tabular}[h]{l|r}"},
+        {"multirow", [](TForm1* F) { QTest::mouseClick(F->CheckBox3, Qt::LeftButton); },
+         [](TForm1* F) { return F->CheckBox3->isChecked(); }, "zeilenverbund=1", "x\n",
+         "<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr></table>",
+         "\\multirow{2}"},
+        {"colors", [](TForm1* F) { QTest::mouseClick(F->CheckBox4, Qt::LeftButton); },
+         [](TForm1* F) { return F->CheckBox4->isChecked(); }, "farben=1", "x\n",
+         "<table><tr><td bgcolor=\"#FFCC00\">a</td></tr></table>", "\\cellcolor[HTML]{FFCC00}a"},
+        {"unicode", [](TForm1* F) { QTest::mouseClick(F->CheckBox5, Qt::LeftButton); },
+         [](TForm1* F) { return F->CheckBox5->isChecked(); }, "unicode=keep", "\xCE\xB1\n", "",
+         "  \xCE\xB1\\\\"},
+    };
+    return Controls;
+}
+
+} // namespace
+
+// Each control of the second part changes the code, is saved under its key
+// and shows the same again at the next start.
+void WindowTest::sideControlsReachOutputAndSettings_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t I = 0; I < SideControls().size(); ++I)
+        QTest::newRow(SideControls()[I].Name) << int(I);
+}
+
+void WindowTest::sideControlsReachOutputAndSettings() {
+    QFETCH(int, index);
+    const TSideControl& C = SideControls()[static_cast<std::size_t>(index)];
+    ShowAndWait();
+    QVERIFY(!C.IsSet(Form));
+    Board.Held = C.Text;
+    Board.HeldHtml = C.Html;
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QVERIFY2(Board.Held.find(C.InOutput) == std::string::npos, Board.Held.c_str());
+
+    C.Set(Form);
+    QVERIFY(C.IsSet(Form));
+    Board.Held = C.Text;
+    Board.HeldHtml = C.Html;
+    QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+    QVERIFY2(Board.Held.find(C.InOutput) != std::string::npos, Board.Held.c_str());
+
+    QVERIFY(Form->close());
+    const std::string Saved = ReadFileBytes(IniPath);
+    QVERIFY2(Saved.find(std::string("\n") + C.Stored + "\n") != std::string::npos, Saved.c_str());
+    delete Form;
+    Create();
+    ShowAndWait();
+    QVERIFY(C.IsSet(Form));
 }
 
 void WindowTest::settingsDefaultsOnFirstStart() {
@@ -803,15 +969,18 @@ void WindowTest::settingsLoadedAndSaved() {
         QCOMPARE(Form->RuleToggle(I)->Down(), Expected[I]);
     QCOMPARE(Form->Shape6->PenColor(), clBlack);
     QCOMPARE(Form->Shape7->PenColor(), clBlack);
-    QCOMPARE(Form->GatherOptions().Escape, emPercent); // read, and never written below
+    QCOMPARE(Form->GatherOptions().Escape, emPercent);
+    QCOMPARE(Form->ComboBox2->ItemIndex(), int(emPercent)); // shown, and written back below
 
     QTest::mouseClick(Form->SpeedButton5, Qt::LeftButton, {}, Centre(Form->SpeedButton5));
     QVERIFY(Form->close());
     QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
              QByteArray("; meine Einstellungen\r\n[Tabelle]\r\ninhalt=-1\r\nausrichtung=2\r\n"
-                        "Maskierung=PERCENT\r\n"
+                        "maskierung=percent\r\nlang=auto\r\nunicode=convert\r\n"
+                        "zeilenverbund=0\r\nfarben=0\r\nlabel=\r\n"
                         "[rahmen]\r\nbutton2=1\r\nbutton3=1\r\nbutton7=1\r\nbutton8=0\r\n"
-                        "button4=0\r\nbutton5=1\r\nbutton6=1\r\n[fremd]\r\nx=y\r\n"));
+                        "button4=0\r\nbutton5=1\r\nbutton6=1\r\nstil=classic\r\n"
+                        "[fremd]\r\nx=y\r\n"));
 }
 
 // A FIFO blocked the start for good, /dev/zero ran it out of memory; each

@@ -9,12 +9,15 @@
 #include "platform/Messages.h"
 #include "platform/ProfileFile.h"
 #include "platform/SysUtils.h"
+#include "platform/Translate.h"
 #include "settings/StoredOptions.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
-#include <QToolTip>
 #include <new>
 #include <string>
 #include <string_view>
@@ -25,14 +28,49 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int ClientWidth = 522;
+// The designed area keeps its size; the second part stands to its right, so
+// that the code view is as tall as the window and its lines as long as the
+// area's width allows, and the designed area's controls keep their places.
+constexpr int DesignWidth = 522;
+constexpr int SideWidth = 400;
+constexpr int SideLeft = DesignWidth;
+constexpr int SideGroupWidth = SideWidth - 16;
+constexpr int ClientWidth = DesignWidth + SideWidth;
 constexpr int ClientHeight = 415;
 constexpr int WindowFontPixels = 11;
 constexpr int ToggleFontPixels = 11;
 constexpr int ToggleSize = 25;
+constexpr int HorizontalLine = 2; // a preview line's thickness
 constexpr const char* Version = QUORVEL_VERSION;
 
-const std::vector<std::string> AlignmentItems = {"Linksbündig", "Zentriert", "Rechtsbündig"};
+// The code view shows the first part of a longer code: more would keep the
+// window from answering while it lays the text out.
+constexpr std::size_t ViewBytes = std::size_t{256} << 10;
+// A smaller clipboard converts at once on the window's thread: in a few
+// milliseconds, less than the busy cursor would flicker.
+constexpr std::size_t AtOnceBytes = std::size_t{256} << 10;
+
+// %1, %2, ... in Pattern by Args, for texts whose numbers a translation may
+// place elsewhere.
+std::string Fill(std::string Pattern, std::initializer_list<std::string> Args) {
+    std::size_t N = 0;
+    for (const std::string& Arg : Args) {
+        const std::string Mark = "%" + std::to_string(++N);
+        const std::size_t At = Pattern.find(Mark);
+        if (At != std::string::npos)
+            Pattern.replace(At, Mark.size(), Arg);
+    }
+    return Pattern;
+}
+
+std::string Count(std::size_t N, std::string One, std::string Many) {
+    return Fill(N == 1 ? std::move(One) : std::move(Many), {std::to_string(N)});
+}
+
+std::string Megabytes(std::size_t Bytes) {
+    const std::size_t Tenths = (Bytes * 10 + (1 << 19)) >> 20;
+    return std::to_string(Tenths / 10) + "," + std::to_string(Tenths % 10) + " MB";
+}
 
 QString FirstFamilyOf(std::initializer_list<const char*> Families) {
     const QStringList Installed = QFontDatabase::families();
@@ -113,63 +151,132 @@ std::string_view PastedText(const std::string& Pasted, std::string& Decoded) {
     return Decoded;
 }
 
-// What the author must know about the code just copied, in short lines;
-// empty where there is nothing to know.
-std::string ConversionNote(const TConversionReport& Report) {
-    constexpr std::size_t CharactersALine = 6;
-    std::vector<std::string> Lines;
-    if (Report.LongTable) {
-        Lines.push_back("Als longtable geschrieben (" + std::to_string(Report.Rows) +
-                        " Zeilen), die über Seiten umbricht.");
-        Lines.push_back("Die Präambel braucht \\usepackage{longtable}.");
+// The packages that the code's first line names, as "booktabs, longtable".
+std::string PackagesOf(std::string_view Code) {
+    const std::string_view Line = Code.substr(0, Code.find('\n'));
+    if (Line.rfind("% \\usepackage", 0) != 0)
+        return {};
+    std::string Names;
+    for (std::size_t At = Line.find('{'); At != std::string_view::npos;
+         At = Line.find('{', At + 1)) {
+        const std::size_t Close = Line.find('}', At);
+        if (Close == std::string_view::npos)
+            break;
+        Names += (Names.empty() ? "" : ", ") + std::string(Line.substr(At + 1, Close - At - 1));
+        At = Close;
     }
+    return Names;
+}
+
+// What was read and written, and what the author must know about it: one
+// sentence a fact.
+std::string ConversionStatus(const TConversionReport& Report, bool FromHtml,
+                             const TTableOptions& Options, std::string_view Code) {
+    std::vector<std::string> Lines;
+    const std::string Rows = Count(Report.Rows, Tr("1 Zeile"), Tr("%1 Zeilen"));
+    const std::string Columns = Count(Report.Columns, Tr("1 Spalte"), Tr("%1 Spalten"));
+    if (!FromHtml)
+        Lines.push_back(Fill(Tr("Text: %1, %2."), {Rows, Columns}));
+    else if (Report.MergedCells == 0)
+        Lines.push_back(Fill(Tr("HTML-Tabelle: %1, %2."), {Rows, Columns}));
+    else
+        Lines.push_back(Fill(
+            Tr("HTML-Tabelle: %1, %2, %3."),
+            {Rows, Columns,
+             Count(Report.MergedCells, Tr("1 verbundene Zelle"), Tr("%1 verbundene Zellen"))}));
+    if (Report.LongTable)
+        Lines.push_back(Options.LongTable == ltAuto
+                            ? Tr("Länger als eine Seite: als longtable geschrieben.")
+                            : Tr("Als longtable geschrieben."));
+    const std::string Packages = PackagesOf(Code);
+    if (!Packages.empty())
+        Lines.push_back(Fill(Tr("Die Präambel braucht: %1."), {Packages}));
     const TUntypeset& Unset = Report.Untypeset;
     const std::vector<char32_t>& Listed = Unset.Characters();
     if (!Listed.empty()) {
-        Lines.push_back(std::string("pdflatex kann ") + (Unset.HasMore() ? "mehr als " : "") +
-                        std::to_string(Listed.size()) + " Zeichen so nicht setzen:");
-        std::string Line;
-        for (std::size_t I = 0; I < Listed.size(); ++I) {
-            Line += NamedCharacter(Listed[I]);
-            const bool Last = I + 1 == Listed.size();
-            Line += Last ? (Unset.HasMore() ? ", …" : ".") : ",";
-            if (Last || (I + 1) % CharactersALine == 0) {
-                Lines.push_back(Line);
-                Line.clear();
-            } else {
-                Line += ' ';
-            }
-        }
-        Lines.push_back("LuaLaTeX und XeLaTeX setzen sie.");
+        std::string Named;
+        for (std::size_t I = 0; I < Listed.size(); ++I)
+            Named += (I == 0 ? "" : ", ") + NamedCharacter(Listed[I]);
+        if (Unset.HasMore())
+            Named += ", …";
+        Lines.push_back(Fill(Unset.HasMore()
+                                 ? Tr("pdflatex kann mehr als %1 Zeichen so nicht setzen: %2; "
+                                      "LuaLaTeX und XeLaTeX setzen sie.")
+                                 : Tr("pdflatex kann %1 Zeichen so nicht setzen: %2; LuaLaTeX "
+                                      "und XeLaTeX setzen sie."),
+                             {std::to_string(Listed.size()), Named}));
     }
     if (Unset.HasInvalid())
-        Lines.push_back("Die Zwischenablage enthält Bytes, die kein UTF-8 sind.");
+        Lines.push_back(Tr("Die Zwischenablage enthält Bytes, die kein UTF-8 sind."));
     if (Report.Dropped != 0)
-        Lines.push_back(std::to_string(Report.Dropped) +
-                        (Report.Dropped == 1 ? " Steuerzeichen ausgelassen, das TeX nicht liest."
-                                             : " Steuerzeichen ausgelassen, die TeX nicht liest."));
-    std::string Note;
+        Lines.push_back(Count(Report.Dropped,
+                              Tr("1 Steuerzeichen ausgelassen, das TeX nicht liest."),
+                              Tr("%1 Steuerzeichen ausgelassen, die TeX nicht liest.")));
+    if (Code.size() > ViewBytes)
+        Lines.push_back(Fill(Tr("Die Ansicht zeigt den Anfang; die Zwischenablage hat alle %1."),
+                             {Megabytes(Code.size())}));
+    std::string Status;
     for (const std::string& L : Lines)
-        Note += (Note.empty() ? "" : "\n") + L;
-    return Note;
+        Status += (Status.empty() ? "" : " ") + L;
+    return Status;
 }
 
-constexpr int NoteMilliseconds = 15000;
-
-// Beside the convert button, gone at the next mouse move away from it as a
-// tooltip goes, and kept as the button's tooltip until the next conversion:
-// seen, but never in the way of the next click.
-void ShowNote(TSpeedButton* Button, const std::string& Note) {
-    const QString Text = FromBytes(Note);
-    Button->setToolTip(Text);
-    if (Text.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(Button->mapToGlobal(QPoint(0, Button->height())), Text, Button, {},
-                           NoteMilliseconds);
+// The first part of a long code, cut after a line.
+std::string_view ViewedPart(std::string_view Code) {
+    if (Code.size() <= ViewBytes)
+        return Code;
+    const std::size_t Break = Code.rfind('\n', ViewBytes);
+    return Code.substr(0, Break == std::string_view::npos ? ViewBytes : Break + 1);
 }
 
 } // namespace
+
+// One conversion, from what the click pasted to the code and what is known
+// about it. The worker reads the inputs, which nobody changes while it
+// works, and writes the results, which the window reads once it has ended.
+struct TForm1::TJob {
+    TTableOptions Options;
+    const std::string* Text = nullptr; // Memo1's
+    const std::string* Html = nullptr;
+    TCancelFlag Cancel;
+
+    enum TOutcome { joDone, joCancelled, joNoMemory, joFailed } Outcome = joDone;
+    std::string Failure; // joFailed: the message
+    std::string Code;
+    TConversionReport Report;
+    bool FromHtml = false;
+
+    // On any thread; touches nothing of the window.
+    void Run() {
+        const TLineSink ToCode = [this](std::string_view Line) {
+            Code.append(Line);
+            Code.append(TMemo::LineBreak);
+        };
+        try {
+            // The HTML flavour, where it holds one table, shows merges,
+            // formatting and line breaks that the text cannot.
+            TGrid Grid;
+            std::string Why;
+            if (!Html->empty() && ReadHtmlTable(*Html, Grid, Why, &Cancel)) {
+                FromHtml = true;
+                Report = ConvertGrid(Grid, Options, ToCode, &Cancel);
+            } else {
+                std::string Decoded;
+                Report = ConvertTable(PastedText(*Text, Decoded), Options, ToCode, &Cancel);
+            }
+        } catch (const TCancelled&) {
+            Outcome = joCancelled;
+        } catch (const std::bad_alloc&) {
+            Outcome = joNoMemory;
+        } catch (const std::exception& E) {
+            // Reported on the window's thread, as a handler's failure is.
+            Outcome = joFailed;
+            Failure = E.what();
+        }
+        if (Outcome != joDone)
+            std::string().swap(Code);
+    }
+};
 
 TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(SettingsLocation)) {
     SetCaption(std::string("Quorvel ") + Version);
@@ -191,6 +298,8 @@ TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(S
     BuildAlignmentGroups();
     BuildBorderSelector();
     BuildCaptionGroup();
+    BuildMoreOptions();
+    BuildCodeAndStatus();
     SetTabOrder();
     BindKeys();
     BindOptions();
@@ -199,41 +308,47 @@ TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(S
     OnClose = [this] { FormClose(); };
 }
 
+TForm1::~TForm1() {
+    CancelConversion();
+}
+
 void TForm1::BuildBuffers() {
     Memo1 = new TMemo(this, 0, 0, 25, 25);
     Memo2 = new TMemo(this, 32, 0, 25, 25);
 }
 
 void TForm1::BuildHowTo() {
-    GroupBox1 = new TGroupBox(this, 16, 16, 489, 121, "Anleitung");
-    Label1 = new TLabel(GroupBox1, 16, 24, "1. Gewünschte Tabellenzellen in Excel markieren");
+    GroupBox1 = new TGroupBox(this, 16, 16, 489, 121, Tr("Anleitung"));
+    Label1 = new TLabel(GroupBox1, 16, 24, Tr("1. Gewünschte Tabellenzellen in Excel markieren"));
     Label2 = new TLabel(GroupBox1, 16, 48,
-                        "2. Daten mit \"Bearbeiten / Kopieren\" oder STRG+C in die "
-                        "Windows-Zwischenablage kopieren");
-    Label3 = new TLabel(GroupBox1, 16, 72,
-                        "3. In diesem Programm unten auf \"Zwischenablage konvertieren\" klicken");
-    Label4 = new TLabel(GroupBox1, 16, 96,
-                        "4. In LaTeX den Code mit \"Bearbeiten / Einfügen\" oder STRG+V einfügen");
+                        Tr("2. Daten mit \"Bearbeiten / Kopieren\" oder STRG+C in die "
+                           "Windows-Zwischenablage kopieren"));
+    Label3 =
+        new TLabel(GroupBox1, 16, 72,
+                   Tr("3. In diesem Programm unten auf \"Zwischenablage konvertieren\" klicken"));
+    Label4 =
+        new TLabel(GroupBox1, 16, 96,
+                   Tr("4. In LaTeX den Code mit \"Bearbeiten / Einfügen\" oder STRG+V einfügen"));
 }
 
 void TForm1::BuildConvertButton() {
     SpeedButton1 = new TSpeedButton(this, 296, 344, 209, 41);
-    SpeedButton1->SetCaption("Zwischenablage konvertieren");
+    SpeedButton1->SetCaption(Tr("Zwischenablage konvertieren"));
     SpeedButton1->setAccessibleName(SpeedButton1->Caption());
     SpeedButton1->SetGlyph(QPixmap(GearGlyphXpm));
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
-    Label5 = new TLabel(this, 296, 392, std::string("Quorvel ") + Version + " für LaTeX");
+    Label5 = new TLabel(this, 296, 392, Fill(Tr("Quorvel %1 für LaTeX"), {Version}));
 }
 
 void TForm1::BuildAlignmentGroups() {
-    RadioGroup1 =
-        new TRadioGroup(this, 16, 152, 129, 97, "Tabelleninhalt", AlignmentItems, aiCenter);
+    const std::vector<std::string> Items = {Tr("Linksbündig"), Tr("Zentriert"), Tr("Rechtsbündig")};
+    RadioGroup1 = new TRadioGroup(this, 16, 152, 129, 97, Tr("Tabelleninhalt"), Items, aiCenter);
     RadioGroup2 =
-        new TRadioGroup(this, 152, 152, 129, 97, "Tabellenausrichtung", AlignmentItems, aiCenter);
+        new TRadioGroup(this, 152, 152, 129, 97, Tr("Tabellenausrichtung"), Items, aiCenter);
 }
 
 void TForm1::BuildBorderSelector() {
-    GroupBox2 = new TGroupBox(this, 296, 152, 209, 177, "Rahmen");
+    GroupBox2 = new TGroupBox(this, 296, 152, 209, 177, Tr("Rahmen"));
     Shape1 = new TShape(GroupBox2, 24, 32, 2, 97);
     Shape2 = new TShape(GroupBox2, 96, 32, 2, 97);
     Shape3 = new TShape(GroupBox2, 152, 32, 2, 97);
@@ -242,12 +357,12 @@ void TForm1::BuildBorderSelector() {
     Shape6 = new TShape(GroupBox2, 26, 80, 127, 2);
     Shape7 = new TShape(GroupBox2, 26, 104, 127, 2);
     Shape8 = new TShape(GroupBox2, 24, 128, 129, 2);
-    Label6 = new TLabel(GroupBox2, 40, 40, "Titel 1");
-    Label7 = new TLabel(GroupBox2, 104, 40, "Titel 2");
-    Label8 = new TLabel(GroupBox2, 40, 64, "Zelle");
-    Label9 = new TLabel(GroupBox2, 104, 64, "Zelle");
-    Label10 = new TLabel(GroupBox2, 40, 88, "Zelle");
-    Label11 = new TLabel(GroupBox2, 104, 88, "Zelle");
+    Label6 = new TLabel(GroupBox2, 40, 40, Tr("Titel 1"));
+    Label7 = new TLabel(GroupBox2, 104, 40, Tr("Titel 2"));
+    Label8 = new TLabel(GroupBox2, 40, 64, Tr("Zelle"));
+    Label9 = new TLabel(GroupBox2, 104, 64, Tr("Zelle"));
+    Label10 = new TLabel(GroupBox2, 40, 88, Tr("Zelle"));
+    Label11 = new TLabel(GroupBox2, 104, 88, Tr("Zelle"));
     Label12 = new TLabel(GroupBox2, 40, 112, "...");
     Label13 = new TLabel(GroupBox2, 104, 112, "...");
 
@@ -261,24 +376,25 @@ void TForm1::BuildBorderSelector() {
         int Left, Top, Group;
         bool Horizontal;
         void (TForm1::*Handler)();
-        const char* Name;
-        const char* Tip;
+        std::string Name;
+        std::string Tip;
     };
     const TToggle Toggles[RuleToggleCount] = {
-        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click, "Linie links",
-         "Senkrechte Linie am linken Rand der Tabelle"},
+        {SpeedButton2, "left", 12, 136, 1, false, &TForm1::SpeedButton2Click, Tr("Linie links"),
+         Tr("Senkrechte Linie am linken Rand der Tabelle")},
         {SpeedButton3, "inner", 84, 136, 2, false, &TForm1::SpeedButton3Click,
-         "Linien zwischen den Spalten", "Senkrechte Linien zwischen den Spalten"},
-        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click, "Linie rechts",
-         "Senkrechte Linie am rechten Rand der Tabelle"},
-        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click, "Linie oben",
-         "Waagerechte Linie über der ersten Zeile"},
+         Tr("Linien zwischen den Spalten"), Tr("Senkrechte Linien zwischen den Spalten")},
+        {SpeedButton4, "right", 139, 136, 3, false, &TForm1::SpeedButton4Click, Tr("Linie rechts"),
+         Tr("Senkrechte Linie am rechten Rand der Tabelle")},
+        {SpeedButton5, "top", 168, 16, 7, true, &TForm1::SpeedButton5Click, Tr("Linie oben"),
+         Tr("Waagerechte Linie über der ersten Zeile")},
         {SpeedButton6, "header", 168, 40, 6, true, &TForm1::SpeedButton6Click,
-         "Linie unter der Kopfzeile", "Waagerechte Linie unter der ersten Zeile, der Kopfzeile"},
+         Tr("Linie unter der Kopfzeile"),
+         Tr("Waagerechte Linie unter der ersten Zeile, der Kopfzeile")},
         {SpeedButton7, "rows", 168, 78, 5, true, &TForm1::SpeedButton7Click,
-         "Linien zwischen den Zeilen", "Waagerechte Linien zwischen den übrigen Zeilen"},
-        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click, "Linie unten",
-         "Waagerechte Linie unter der letzten Zeile"},
+         Tr("Linien zwischen den Zeilen"), Tr("Waagerechte Linien zwischen den übrigen Zeilen")},
+        {SpeedButton8, "bottom", 168, 112, 4, true, &TForm1::SpeedButton8Click, Tr("Linie unten"),
+         Tr("Waagerechte Linie unter der letzten Zeile")},
     };
     for (std::size_t I = 0; I < RuleToggleCount; ++I) {
         const TToggle& T = Toggles[I];
@@ -304,21 +420,96 @@ void TForm1::BuildBorderSelector() {
 }
 
 void TForm1::BuildCaptionGroup() {
-    GroupBox3 = new TGroupBox(this, 16, 264, 265, 137, "Beschriftung");
-    CheckBox1 = new TCheckBox(GroupBox3, 16, 24, 121, 17, "Tabelle beschriften");
+    GroupBox3 = new TGroupBox(this, 16, 264, 265, 137, Tr("Beschriftung"));
+    CheckBox1 = new TCheckBox(GroupBox3, 16, 24, 121, 17, Tr("Tabelle beschriften"));
     Edit1 = new TEdit(GroupBox3, 16, 72, 233, 21);
     Edit1->setEnabled(false);
-    RadioButton1 = new TRadioButton(GroupBox3, 16, 104, 57, 17, "unter", true);
+    RadioButton1 = new TRadioButton(GroupBox3, 16, 104, 57, 17, Tr("unter"), true);
     RadioButton1->setEnabled(false);
-    RadioButton2 = new TRadioButton(GroupBox3, 72, 104, 105, 17, "über der Tabelle", false);
+    RadioButton2 = new TRadioButton(GroupBox3, 72, 104, 105, 17, Tr("über der Tabelle"), false);
     RadioButton2->setEnabled(false);
-    Label14 = new TLabel(GroupBox3, 16, 56, "Text:");
+    Label14 = new TLabel(GroupBox3, 16, 56, Tr("Text:"));
+    Label14->setBuddy(Edit1);
+    Edit1->setAccessibleName(FromBytes(Tr("Beschriftung")));
     CheckBox1->OnClick = [this] { CheckBox1Click(); };
+}
+
+namespace {
+
+// A label before its control, which takes the label's text as its name.
+TLabel* LabelFor(QWidget* Parent, int Left, int Top, const std::string& Caption, QWidget* Control,
+                 const std::string& Tip) {
+    auto* Label = new TLabel(Parent, Left, Top, Caption);
+    Label->setBuddy(Control);
+    QString Name = FromBytes(Caption);
+    if (Name.endsWith(QLatin1Char(':')))
+        Name.chop(1);
+    Control->setAccessibleName(Name);
+    Control->setToolTip(FromBytes(Tip));
+    Control->setAccessibleDescription(FromBytes(Tip));
+    return Label;
+}
+
+void Describe(QWidget* Control, const std::string& Tip) {
+    Control->setToolTip(FromBytes(Tip));
+    Control->setAccessibleDescription(FromBytes(Tip));
+}
+
+} // namespace
+
+// Two columns of four rows, each control below the option it shows in the
+// filter's --help.
+void TForm1::BuildMoreOptions() {
+    GroupBox4 = new TGroupBox(this, SideLeft, 16, SideGroupWidth, 121, Tr("Weitere Optionen"));
+    constexpr int LeftLabel = 16, LeftField = 96, FieldWidth = 88;
+    constexpr int RightLabel = 200, RightField = 272, RightWidth = 97;
+    ComboBox1 =
+        new TComboBox(GroupBox4, LeftField, 18, FieldWidth, 21, {Tr("klassisch"), Tr("booktabs")});
+    Label15 = LabelFor(GroupBox4, LeftLabel, 22, Tr("Stil:"), ComboBox1,
+                       Tr("klassisch: \\hline und senkrechte Linien; booktabs: \\toprule, "
+                          "\\midrule, \\bottomrule, keine senkrechten Linien"));
+    ComboBox2 = new TComboBox(GroupBox4, RightField, 18, RightWidth, 21,
+                              {Tr("LaTeX lassen"), Tr("nur Text"), Tr("nur %")});
+    Label16 = LabelFor(GroupBox4, RightLabel, 22, Tr("Maskierung:"), ComboBox2,
+                       Tr("LaTeX lassen: Befehle der Zellen bleiben, nur was nie übersetzt "
+                          "wird, wird maskiert; nur Text: jedes Zeichen wie getippt; nur %: "
+                          "wie frühere Versionen"));
+    ComboBox3 = new TComboBox(GroupBox4, LeftField, 44, FieldWidth, 21,
+                              {Tr("automatisch"), Tr("immer"), Tr("nie")});
+    Label17 = LabelFor(GroupBox4, LeftLabel, 48, Tr("Lange Tabelle:"), ComboBox3,
+                       Tr("Als longtable, die über Seiten umbricht; automatisch: wenn die "
+                          "Tabelle länger als eine Seite ist"));
+    Edit2 = new TEdit(GroupBox4, RightField, 44, RightWidth, 21);
+    Label18 = LabelFor(GroupBox4, RightLabel, 48, Tr("Label:"), Edit2,
+                       Tr("\\label{...} nach der Beschriftung; Buchstaben, Ziffern und :-_."));
+    Edit2->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9:._-]*")), Edit2));
+    CheckBox2 = new TCheckBox(GroupBox4, LeftLabel, 74, 176, 17, Tr("Spalten wie im Blatt"));
+    Describe(CheckBox2, Tr("Jede Spalte so ausgerichtet, wie das Blatt sie zeigt: Zahlen rechts, "
+                           "Text links"));
+    CheckBox3 = new TCheckBox(GroupBox4, RightLabel, 74, 170, 17, Tr("Zeilenverbund (multirow)"));
+    Describe(CheckBox3, Tr("Über Zeilen verbundene Zellen als \\multirow, über ihnen zentriert"));
+    CheckBox4 = new TCheckBox(GroupBox4, LeftLabel, 96, 176, 17, Tr("Farben übernehmen"));
+    Describe(CheckBox4, Tr("Hintergrund- und Schriftfarben der Zellen aus dem HTML (xcolor)"));
+    CheckBox5 = new TCheckBox(GroupBox4, RightLabel, 96, 170, 17, Tr("Unicode lassen"));
+    Describe(CheckBox5, Tr("Zeichen, die pdflatex nicht setzen kann, unverändert lassen, für "
+                           "LuaLaTeX und XeLaTeX"));
+    ComboBox1->OnChange = [this] { ComboBox1Change(); };
+    CheckBox2->OnClick = [this] { CheckBox2Click(); };
+}
+
+void TForm1::BuildCodeAndStatus() {
+    GroupBox5 = new TGroupBox(this, SideLeft, 152, SideGroupWidth, 177, Tr("LaTeX-Code"));
+    Memo3 = new TCodeView(GroupBox5, 8, 18, SideGroupWidth - 16, 177 - 26);
+    Memo3->setAccessibleName(FromBytes(Tr("LaTeX-Code der letzten Konvertierung")));
+    StatusLine = new TStatusLine(this, SideLeft, 344, SideGroupWidth, 57);
+    StatusLine->setAccessibleName(FromBytes(Tr("Meldung")));
+    ShowStatus(Tr("Zellen kopieren, dann \"Zwischenablage konvertieren\" klicken."));
 }
 
 // In reading order: the two alignment groups, the rule toggles from the
 // top line down and then the vertical ones from the left, the caption
-// controls, and last the convert button.
+// controls, the convert button, then the second part from its top.
 void TForm1::SetTabOrder() {
     QWidget* const Order[] = {RadioGroup1->Button(0),
                               RadioGroup1->Button(1),
@@ -337,7 +528,17 @@ void TForm1::SetTabOrder() {
                               Edit1,
                               RadioButton1,
                               RadioButton2,
-                              SpeedButton1};
+                              SpeedButton1,
+                              ComboBox1,
+                              ComboBox2,
+                              ComboBox3,
+                              Edit2,
+                              CheckBox2,
+                              CheckBox3,
+                              CheckBox4,
+                              CheckBox5,
+                              Memo3,
+                              StatusLine};
     for (TSpeedButton* Toggle : RuleToggles)
         Toggle->SetTabStop(true);
     SpeedButton1->SetTabStop(true);
@@ -346,7 +547,8 @@ void TForm1::SetTabOrder() {
 }
 
 // From anywhere in the window; the closing keys take the close box's path,
-// so the options are saved.
+// so the options are saved. While a conversion works, Escape calls it off
+// instead.
 void TForm1::BindKeys() {
     const auto Key = [this](QKeySequence Sequence, std::function<void()> Action) {
         auto* Shortcut = new QShortcut(Sequence, this);
@@ -354,36 +556,79 @@ void TForm1::BindKeys() {
     };
     for (const int Enter : {Qt::Key_Return, Qt::Key_Enter})
         Key(QKeySequence(Qt::CTRL | Enter), [this] { SpeedButton1->Click(); });
+    Key(QKeySequence(Qt::Key_Escape), [this] {
+        if (Converting())
+            CancelConversion();
+        else
+            close();
+    });
     for (const QKeySequence& Close :
-         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
-          QKeySequence(Qt::CTRL | Qt::Key_Q)})
+         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)})
         Key(Close, [this] { close(); });
 }
 
+// Enter that no control took, as on a radio button or in a caption being
+// typed: the window's one action.
+void TForm1::keyPressEvent(QKeyEvent* Event) {
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        SpeedButton1->Click();
+        return;
+    }
+    TForm::keyPressEvent(Event);
+}
+
 void TForm1::Bind(const char* Flag, std::function<int()> Read, std::function<void(int)> Show,
-                  std::function<std::string()> ReadText) {
-    Bindings.push_back(
-        {&Settings::Option(Flag), std::move(Read), std::move(Show), std::move(ReadText)});
+                  std::function<std::string()> ReadText,
+                  std::function<void(const std::string&)> ShowText) {
+    Bindings.push_back({&Settings::Option(Flag), std::move(Read), std::move(Show),
+                        std::move(ReadText), std::move(ShowText)});
 }
 
 // The options that are not rules; the toggles bind theirs where they are built.
 void TForm1::BindOptions() {
+    // The sheet's own alignment is an item of the content option that the
+    // radio group has no room for; while it holds, the group steps aside.
     Bind(
-        "content", [this] { return RadioGroup1->ItemIndex(); },
-        [this](int Index) { RadioGroup1->SetItemIndex(Index); });
+        "content", [this] { return CheckBox2->isChecked() ? aiSheet : RadioGroup1->ItemIndex(); },
+        [this](int Index) {
+            CheckBox2->setChecked(Index == aiSheet);
+            if (Index != aiSheet)
+                RadioGroup1->SetItemIndex(Index);
+        });
     Bind(
         "placement", [this] { return RadioGroup2->ItemIndex(); },
         [this](int Index) { RadioGroup2->SetItemIndex(Index); });
-    // Hand-edited in the settings file only, so no control shows it.
+    const auto BindCombo = [this](const char* Flag, TComboBox* Box) {
+        Bind(
+            Flag, [Box] { return Box->ItemIndex(); },
+            [Box](int Index) { Box->SetItemIndex(Index); });
+    };
+    const auto BindCheck = [this](const char* Flag, TCheckBox* Box) {
+        const int On =
+            Settings::Option(Flag).Kind == Settings::okSwitch ? Settings::Option(Flag).On : 1;
+        Bind(
+            Flag, [Box, On] { return Box->isChecked() ? On : 0; },
+            [Box](int Value) { Box->setChecked(Value != 0); });
+    };
+    // The items stand in the order of the option's values.
+    BindCombo("escape", ComboBox2);
+    BindCombo("long", ComboBox3);
     Bind(
-        "escape", [this] { return static_cast<int>(Escape); },
-        [this](int Mode) { Escape = static_cast<TEscapeMode>(Mode); });
+        "unicode", [this] { return CheckBox5->isChecked() ? umKeep : umConvert; },
+        [this](int Mode) { CheckBox5->setChecked(Mode == umKeep); });
+    BindCombo("style", ComboBox1);
+    BindCheck("multirow", CheckBox3);
+    BindCheck("colors", CheckBox4);
     Bind(
         "caption", [this] { return CheckBox1->isChecked(); }, [](int) {},
         [this] { return Edit1->Text(); });
     Bind(
         "caption-above", [this] { return RadioButton2->isChecked() ? cpAbove : cpBelow; },
         [](int) {});
+    Bind(
+        "label", [] { return 0; }, [](int) {}, [this] { return Edit2->Text(); },
+        [this](const std::string& Text) { Edit2->setText(FromBytes(Text)); });
 }
 
 TTableOptions TForm1::GatherOptions() const {
@@ -392,70 +637,118 @@ TTableOptions TForm1::GatherOptions() const {
         const Settings::TOption& O = *B.Option;
         if (O.Kind == Settings::okText) {
             Options.*O.Text = B.ReadText();
-            Options.*O.Enables = B.Read() != 0;
+            if (O.Enables)
+                Options.*O.Enables = B.Read() != 0;
         } else {
             O.Set(Options, B.Read());
         }
     }
+    // A label the validator let through may still be one it cannot finish.
+    if (!IsValidLabel(Options.Label))
+        Options.Label.clear();
     return Options;
 }
 
+void TForm1::ShowStatus(const std::string& Status) {
+    StatusLine->SetCaption(Status);
+    StatusLine->setToolTip(FromBytes(Status));
+    // Read out as it changes, as a live region would be.
+    QAccessibleEvent Changed(StatusLine, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&Changed);
+}
+
 void TForm1::SpeedButton1Click() {
+    if (Converting())
+        return; // its end will say what it did
     Memo1->Clear();
     Memo1->PasteFromClipboard();
     // Still the code of the last click, as after a double click: converting
     // it again would put a table of the code in its place.
     if (!Memo2->Text().empty() && Memo1->Html().empty() && Memo1->Text() == Memo2->Text()) {
-        ShowNote(SpeedButton1, "Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
-                               "unverändert.");
+        ShowStatus(Tr("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
+                      "unverändert."));
         return;
     }
     Memo2->Clear();
 
-    const TTableOptions Options = GatherOptions();
+    auto Work = std::make_unique<TJob>();
+    Work->Options = GatherOptions();
+    Work->Text = &Memo1->Text();
+    Work->Html = &Memo1->Html();
+    if (Memo1->Text().size() + Memo1->Html().size() < AtOnceBytes) {
+        Work->Run();
+        FinishConversion(*Work);
+        return;
+    }
+    StartConversion(std::move(Work));
+}
 
-    // Each line goes to the output buffer as soon as it is made. The HTML
-    // flavour, where it holds one table, shows merges, formatting and line
-    // breaks that the text cannot.
-    const TLineSink ToMemo2 = [this](std::string_view Line) { Memo2->Add(Line); };
-    TGrid Grid;
+void TForm1::StartConversion(std::unique_ptr<TJob> Work) {
+    Job = std::move(Work);
+    setCursor(Qt::BusyCursor);
+    ShowStatus(Fill(Tr("Konvertiere %1 … (Esc bricht ab)"),
+                    {Megabytes(Memo1->Text().size() + Memo1->Html().size())}));
+    Worker = QThread::create([J = Job.get()] { J->Run(); });
+    // Queued to this thread; one that arrives after CancelConversion ended
+    // the work, or for an earlier worker, is stale.
+    QObject::connect(Worker, &QThread::finished, this, [this, Run = ++Runs] {
+        if (Run == Runs)
+            ConversionEnded();
+    });
+    Worker->start();
+}
+
+// On the window's thread, once the worker is done.
+void TForm1::ConversionEnded() {
+    if (!Worker)
+        return; // already ended by CancelConversion
+    Worker->wait();
+    ++Runs;
+    delete Worker;
+    Worker = nullptr;
+    unsetCursor();
+    const std::unique_ptr<TJob> Done = std::move(Job);
+    Application->Dispatch([this, &Done] { FinishConversion(*Done); });
+}
+
+void TForm1::CancelConversion() {
+    if (!Worker)
+        return;
+    Job->Cancel.Cancel();
+    ConversionEnded();
+}
+
+void TForm1::FinishConversion(TJob& Work) {
+    const TConversionReport& Report = Work.Report;
     std::string Why;
-    TConversionReport Report;
-    try {
-        if (!Memo1->Html().empty() && ReadHtmlTable(Memo1->Html(), Grid, Why)) {
-            Report = ConvertGrid(Grid, Options, ToMemo2);
-        } else {
-            std::string Decoded;
-            Report = ConvertTable(PastedText(Memo1->Text(), Decoded), Options, ToMemo2);
-        }
-    } catch (const std::bad_alloc&) {
-        Memo2->Clear();
-        ShowNote(SpeedButton1, "Zu wenig Speicher für diese Tabelle; die Zwischenablage ist "
-                               "unverändert.");
-        return;
-    }
-    if (Report.RowTooLong) {
-        Memo2->Clear();
-        ShowNote(SpeedButton1, "Eine Zeile ist länger als " + std::to_string(MaxRowBytes >> 20) +
-                                   " MiB; die Zwischenablage ist unverändert.");
-        return;
-    }
+    if (Work.Outcome == TJob::joCancelled)
+        Why = Tr("Abgebrochen; die Zwischenablage bleibt unverändert.");
+    else if (Work.Outcome == TJob::joFailed)
+        throw Exception(Work.Failure);
+    else if (Work.Outcome == TJob::joNoMemory)
+        Why = Tr("Zu wenig Speicher für diese Tabelle; die Zwischenablage ist unverändert.");
+    else if (Report.RowTooLong)
+        Why = Fill(Tr("Eine Zeile ist länger als %1 MiB; die Zwischenablage ist unverändert."),
+                   {std::to_string(MaxRowBytes >> 20)});
     // An empty tabular in place of a picture, or of nothing, would lose
     // what the clipboard held and give nothing worth pasting.
-    if (Report.Rows == 0) {
-        const bool NoText = Memo1->Text().empty() && Memo1->Html().empty();
+    else if (Report.Rows == 0)
+        Why = Memo1->Text().empty() && Memo1->Html().empty()
+                  ? Tr("Die Zwischenablage enthält keinen Text (etwa ein Bild oder nichts); sie "
+                       "bleibt unverändert.")
+                  : Tr("Die Zwischenablage enthält keine Tabelle; sie bleibt unverändert.");
+    if (!Why.empty()) {
         Memo2->Clear();
-        ShowNote(SpeedButton1, NoText ? "Die Zwischenablage enthält keinen Text (etwa ein Bild "
-                                        "oder nichts); sie bleibt unverändert."
-                                      : "Die Zwischenablage enthält keine Tabelle; sie bleibt "
-                                        "unverändert.");
+        ShowStatus(Why);
         return;
     }
-
+    Memo2->SetText(std::move(Work.Code));
     Memo2->SelectAll();
     Memo2->CopyToClipboard();
-    // Only now, so that the note cannot keep the code from the clipboard.
-    ShowNote(SpeedButton1, ConversionNote(Report));
+    // Only now, so that what the window shows cannot keep the code from the
+    // clipboard.
+    Memo3->SetText(std::string(ViewedPart(Memo2->Text())));
+    ShowStatus(ConversionStatus(Report, Work.FromHtml, Work.Options, Memo2->Text()));
 }
 
 void TForm1::SpeedButton2Click() {
@@ -488,16 +781,24 @@ void TForm1::FormShow() {
     IniFile = std::make_unique<TIniFile>(SettingsLocation);
     TTableOptions Stored;
     ReadStoredOptions(*IniFile, Stored);
-    for (const TBinding& B : Bindings)
-        if (B.Option->Stored.Form != Settings::ffNone)
-            B.Show(B.Option->Get(Stored));
+    for (const TBinding& B : Bindings) {
+        const Settings::TOption& O = *B.Option;
+        if (O.Stored.Form == Settings::ffNone)
+            continue;
+        if (O.Kind == Settings::okText)
+            B.ShowText(Stored.*O.Text);
+        else
+            B.Show(O.Get(Stored));
+    }
     // Setting a toggle runs no handler; these runs bring the preview lines
     // up to date with the loaded states.
     for (TSpeedButton* Toggle : RuleToggles)
         Toggle->Click();
+    ComboBox1Change();
+    CheckBox2Click();
     // The keyboard starts at the top of the reading order, the selected
     // item, not at whatever was built first.
-    if (RadioGroup1->ItemIndex() >= 0)
+    if (RadioGroup1->ItemIndex() >= 0 && RadioGroup1->isEnabled())
         RadioGroup1->Button(RadioGroup1->ItemIndex())->setFocus(Qt::OtherFocusReason);
     // Only now, so that the window shows the defaults that hold instead.
     if (IniFile->Problem() != ppNone)
@@ -505,6 +806,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose() {
+    // Whatever it would have copied is not wanted once the window goes.
+    CancelConversion();
     // Closed before it was ever shown: nothing was loaded, and saving the
     // designed states would overwrite the user's stored options.
     if (!IniFile)
@@ -517,4 +820,23 @@ void TForm1::CheckBox1Click() {
     Edit1->setEnabled(Checked);
     RadioButton1->setEnabled(Checked);
     RadioButton2->setEnabled(Checked);
+}
+
+void TForm1::CheckBox2Click() {
+    RadioGroup1->setEnabled(!CheckBox2->isChecked());
+}
+
+// Booktabs draws no vertical rules, so their lines go and their toggles
+// rest; its top and bottom rules are heavier than the one below the head.
+void TForm1::ComboBox1Change() {
+    const bool Booktabs = ComboBox1->ItemIndex() == tsBooktabs;
+    for (TShape* Vertical : {Shape1, Shape2, Shape3})
+        Vertical->setVisible(!Booktabs);
+    for (TSpeedButton* Toggle : {SpeedButton2, SpeedButton3, SpeedButton4})
+        Toggle->setEnabled(!Booktabs);
+    const int Heavy = Booktabs ? 2 : 1;
+    for (TShape* Edge : {Shape4, Shape8}) {
+        Edge->SetPenWidth(Heavy);
+        Edge->resize(Edge->width(), HorizontalLine + Heavy - 1);
+    }
 }

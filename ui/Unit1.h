@@ -3,12 +3,19 @@
 // two hidden buffers. Each option of the option table is bound to the
 // control that shows it; a conversion gathers them into one TTableOptions.
 //
+// Beside that designed area stands a second part: the options that came
+// later, the code of the last conversion and a status line that says what
+// each click read, wrote or refused.
+//
 // A click on the convert button pastes the clipboard (its text and its HTML
 // flavour) into Memo1, converts it into Memo2 and copies Memo2 back to the
-// clipboard. Memo2 keeps the code copied last, so a click that finds it
-// still on the clipboard converts nothing; neither does one on a clipboard
-// without a cell, which stays as it was. The first showing loads the kept
-// options from the settings file; closing saves them.
+// clipboard. A large clipboard is converted on a worker thread while the
+// window stays live; Escape calls it off, and so does closing the window,
+// and a conversion called off leaves the clipboard as it was. Memo2 keeps
+// the code copied last, so a click that finds it still on the clipboard
+// converts nothing; neither does one on a clipboard without a cell, which
+// stays as it was. The first showing loads the kept options from the
+// settings file; closing saves them.
 #pragma once
 
 #include "platform/Buttons.h"
@@ -21,6 +28,7 @@
 #include "conversion/TableOptions.h"
 #include "settings/Options.h"
 
+#include <QThread>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +40,7 @@ public:
     // SettingsLocation: where the settings file lies that the first showing loads
     // and each close saves; the program passes the one beside itself.
     explicit TForm1(TProfileLocation SettingsLocation);
+    ~TForm1() override;
 
     TMemo* Memo1;
     TMemo* Memo2;
@@ -75,6 +84,24 @@ public:
     TRadioButton* RadioButton2;
     TLabel* Label14;
 
+    // The second part: the later options, the code view and the status line.
+    TGroupBox* GroupBox4;
+    TLabel* Label15;
+    TComboBox* ComboBox1; // style
+    TLabel* Label16;
+    TComboBox* ComboBox2; // escape mode
+    TLabel* Label17;
+    TComboBox* ComboBox3; // long tables
+    TLabel* Label18;
+    TEdit* Edit2;         // label
+    TCheckBox* CheckBox2; // columns as in the sheet
+    TCheckBox* CheckBox3; // merged rows
+    TCheckBox* CheckBox4; // colours
+    TCheckBox* CheckBox5; // Unicode kept
+    TGroupBox* GroupBox5;
+    TCodeView* Memo3;
+    TStatusLine* StatusLine;
+
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -86,12 +113,23 @@ public:
     void FormShow();
     void FormClose();
     void CheckBox1Click();
+    void CheckBox2Click();
+    void ComboBox1Change();
+
+    // A conversion on the worker thread is under way.
+    bool Converting() const { return Job != nullptr; }
+    // Calls off the conversion under way and waits until it has ended; the
+    // clipboard stays as it was.
+    void CancelConversion();
 
     // The seven rule toggles, from the left edge to the bottom rule.
     static constexpr std::size_t RuleToggleCount = 7;
     TSpeedButton* RuleToggle(std::size_t Index) const { return RuleToggles[Index]; }
     // The options as the controls show them now.
     TTableOptions GatherOptions() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void BuildBuffers();
@@ -100,9 +138,17 @@ private:
     void BuildAlignmentGroups();
     void BuildBorderSelector();
     void BuildCaptionGroup();
+    void BuildMoreOptions();
+    void BuildCodeAndStatus();
     void SetTabOrder();
     void BindKeys();
     void BindOptions();
+
+    struct TJob;
+    void StartConversion(std::unique_ptr<TJob> Work);
+    void ConversionEnded();
+    void FinishConversion(TJob& Work);
+    void ShowStatus(const std::string& Status);
 
     // How one option of the table is read from its control and shown on it;
     // a text option's control also holds the switch that it turns on.
@@ -111,17 +157,21 @@ private:
         std::function<int()> Read;
         std::function<void(int)> Show;
         std::function<std::string()> ReadText;
+        std::function<void(const std::string&)> ShowText;
     };
     void Bind(const char* Flag, std::function<int()> Read, std::function<void(int)> Show,
-              std::function<std::string()> ReadText = nullptr);
+              std::function<std::string()> ReadText = nullptr,
+              std::function<void(const std::string&)> ShowText = nullptr);
 
     const TProfileLocation SettingsLocation;
-    // Hand-edited in the settings file only, so no control holds it.
-    TEscapeMode Escape = emMarkup;
     // Created by the first showing and kept to the end of the process.
     std::unique_ptr<TIniFile> IniFile;
     std::vector<TBinding> Bindings;
     TSpeedButton* RuleToggles[RuleToggleCount] = {};
+    // The conversion under way on Worker; both null while none is.
+    std::unique_ptr<TJob> Job;
+    QThread* Worker = nullptr;
+    unsigned Runs = 0; // workers started and ended, to tell a stale end
 };
 
 extern TForm1* Form1;
