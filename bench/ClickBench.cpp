@@ -1,7 +1,7 @@
-// A click on the convert button, paste to copy, against ConvertTable alone
-// on the same text, side by side in one run. The clipboard is Qt's own on
-// the offscreen platform, so the figure is the program's cost, not the cost
-// of moving 21 MB between X clients.
+// A click on the convert button, paste to copy and the code view filled,
+// against ConvertTable alone on the same text, side by side in one run. The clipboard is Qt's own
+// on the offscreen platform, so the figure is the program's cost, not the cost of moving 21 MB
+// between X clients.
 #include "BenchTable.h"
 #include "platform/Bytes.h"
 #include "platform/Forms.h"
@@ -44,6 +44,10 @@ void BM_ConvertClick(benchmark::State& State) {
         QGuiApplication::clipboard()->setText(Text);
         State.ResumeTiming();
         Form1->SpeedButton1Click();
+        // A clipboard this large converts on the worker; the click ends
+        // when its code is on the clipboard and in the view.
+        while (Form1->Converting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Cells().size()));
 }

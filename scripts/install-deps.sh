@@ -11,6 +11,7 @@ packages=(
     libxml2-dev # only for the HTML benchmark's floor: the programs do not link it
     clang libclang-rt-14-dev
     xvfb xauth xclip xdotool openbox wmctrl x11-utils imagemagick
+    at-spi2-core python3-pyatspi dbus-daemon # the screen reader's view of the window
     fonts-dejavu-core fonts-liberation
     help2man desktop-file-utils man-db
     texlive-latex-base texlive-latex-recommended texlive-plain-generic cm-super-minimal

@@ -5,6 +5,7 @@
 // each test, never the one beside a built program).
 #include "ConversionCases.h"
 #include "FakeClipboard.h"
+#include "HostileHtml.h"
 #include "ProcessRunner.h"
 #include "platform/Forms.h"
 #include "platform/Messages.h"
@@ -125,11 +126,13 @@ private slots:
     void tabOrderWalk();
     void keyboardWorksTheWindow_data();
     void keyboardWorksTheWindow();
+    void enterPressesOrConverts();
     void captionControlsFollowTheBox();
     void togglesAndPreviewLines();
     void toolButtonMouseRules();
     void toolButtonsForScreenReaders();
     void cornerShowsHorizontalLine();
+    void previewFollowsTheStyle();
     void previewLinesSolidAtEveryScale();
     void errorReportText_data();
     void errorReportText();
@@ -144,6 +147,7 @@ private slots:
     void statusLineAfterEveryClick_data();
     void statusLineAfterEveryClick();
     void longCodeShowsItsFirstPart();
+    void largeClipboardConvertsOffTheWindowThread();
     void sideControlsReachOutputAndSettings_data();
     void sideControlsReachOutputAndSettings();
     void settingsDefaultsOnFirstStart();
@@ -370,6 +374,30 @@ void WindowTest::keyboardWorksTheWindow() {
     QVERIFY(ReadFileBytes(IniPath).find("button2=1") != std::string::npos);
 }
 
+// Enter presses the focused button, toggle or not; where no control takes
+// it, it converts.
+void WindowTest::enterPressesOrConverts() {
+    ShowAndWait();
+    Form->SpeedButton2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->SpeedButton2, Qt::Key_Return);
+    QVERIFY(Form->SpeedButton2->Down());
+    QTest::keyClick(Form->SpeedButton2, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!Form->SpeedButton2->Down());
+    QCOMPARE(Board.Held, std::string());
+
+    QWidget* const Elsewhere[] = {Form->SpeedButton1, Form->RadioGroup1->Button(1), Form->CheckBox2,
+                                  Form->Edit2};
+    int N = 0;
+    for (QWidget* W : Elsewhere) {
+        const std::string Cells = "c" + std::to_string(N++) + "\n";
+        Board.Held = Cells;
+        W->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(W, Qt::Key_Return);
+        QVERIFY2(Board.Held.find("{tabular}") != std::string::npos, W->metaObject()->className());
+    }
+    QVERIFY(!Form->CheckBox2->isChecked()); // Enter does not toggle a check box
+}
+
 void WindowTest::captionControlsFollowTheBox() {
     ShowAndWait();
     QTest::mouseClick(Form->CheckBox1, Qt::LeftButton);
@@ -505,6 +533,44 @@ void WindowTest::cornerShowsHorizontalLine() {
     QCOMPARE(At(96, 40), 0x000000u); // inner rule, on at first start
     QCOMPARE(At(60, 56), 0x000000u); // header rule
     QCOMPARE(At(60, 80), 0x808080u); // inner row rule, off
+}
+
+// Booktabs has no vertical rules: their lines go and their toggles rest;
+// its top and bottom rules are drawn heavier than the one below the head.
+void WindowTest::previewFollowsTheStyle() {
+    ShowAndWait();
+    Form->SpeedButton2->SetDown(true); // left rule on, and the top and bottom rules
+    Form->SpeedButton5->SetDown(true);
+    Form->SpeedButton8->SetDown(true);
+    for (std::size_t I = 0; I < TForm1::RuleToggleCount; ++I)
+        Form->RuleToggle(I)->Click();
+    const auto At = [this](int X, int Y) {
+        const QImage Picture = Form->GroupBox2->grab().toImage();
+        const qreal Ratio = Picture.devicePixelRatio();
+        return Picture.pixelColor(int(X * Ratio), int(Y * Ratio)).rgb() & 0xFFFFFF;
+    };
+    QCOMPARE(At(24, 60), 0x000000u);
+    QCOMPARE(At(60, 34), At(60, 40)); // the top rule two pixels thick
+    const QRgb Ground = At(60, 40);
+
+    QTest::mouseClick(Form->ComboBox1, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(Form->ComboBox1->ItemIndex(), int(tsBooktabs));
+    for (TSpeedButton* Vertical : {Form->SpeedButton2, Form->SpeedButton3, Form->SpeedButton4})
+        QVERIFY(!Vertical->isEnabled());
+    QCOMPARE(At(24, 60), Ground);     // the left line is gone
+    QCOMPARE(At(96, 60), Ground);     // and so is the inner one, on at a first start
+    QCOMPARE(At(60, 34), 0x000000u);  // top rule heavier
+    QCOMPARE(At(60, 130), 0x000000u); // bottom rule heavier
+    QCOMPARE(At(60, 57), 0x000000u);  // the header rule as it was
+    QCOMPARE(At(60, 58), Ground);
+    QVERIFY(Form->GatherOptions().LeftRule); // kept for the classic style
+
+    Form->ComboBox1->SetItemIndex(tsClassic);
+    QVERIFY(Form->SpeedButton2->isEnabled());
+    QCOMPARE(At(24, 60), 0x000000u);
+    QCOMPARE(Form->Shape4->height(), 2);
 }
 
 // Every preview line is solid in its pen colour across its whole thickness,
@@ -821,6 +887,7 @@ void WindowTest::statusLineAfterEveryClick() {
     QCOMPARE(Form->StatusLine->text(), status);
     QAccessibleInterface* Line = QAccessible::queryAccessibleInterface(Form->StatusLine);
     QCOMPARE(Line->text(QAccessible::Name), QStringLiteral("Meldung"));
+    QCOMPARE(Line->text(QAccessible::Description), status);
     if (!converted) {
         QCOMPARE(QByteArray::fromStdString(Board.Held), text);
         QVERIFY(Form->Memo3->Text().empty());
@@ -857,6 +924,58 @@ void WindowTest::longCodeShowsItsFirstPart() {
                      .replace(QLatin1Char('.'), QLatin1Char(',')) +
                  QStringLiteral(" MB.")),
              qPrintable(Form->StatusLine->text()));
+}
+
+// A large clipboard converts on the worker: the window repaints meanwhile,
+// with a busy cursor, and Escape calls the work off instead of closing the
+// window; so does closing it. Either way the clipboard stays as it was.
+void WindowTest::largeClipboardConvertsOffTheWindowThread() {
+    ShowAndWait();
+    const std::string Text = "a\tb\n";
+    const std::string Html = HostileHtmlForms::DeepNestingStrayEnds(std::size_t{48} << 20);
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* E) override {
+            Count += E->type() == QEvent::Paint;
+            return false;
+        }
+    } Paints;
+    Form->Shape1->installEventFilter(&Paints);
+    for (const bool ByClose : {false, true}) {
+        Board.Held = Text;
+        Board.HeldHtml = Html;
+        QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
+        QVERIFY(Form->Converting());
+        QCOMPARE(Form->cursor().shape(), Qt::BusyCursor);
+        QVERIFY(Form->StatusLine->text().startsWith(QStringLiteral("Konvertiere 48,0 MB")));
+
+        // A click on a toggle repaints its line at once.
+        const int Before = Paints.Count;
+        QElapsedTimer Clock;
+        Clock.start();
+        QTest::mouseClick(Form->SpeedButton2, Qt::LeftButton, {}, Centre(Form->SpeedButton2));
+        while (Paints.Count == Before && Clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY2(Clock.elapsed() < 100, qPrintable(QString::number(Clock.elapsed())));
+        QVERIFY(Form->Converting());
+
+        if (ByClose) {
+            QVERIFY(Form->close());
+            QVERIFY(!Form->Converting());
+            QVERIFY(ReadFileBytes(IniPath).find("button2=0") != std::string::npos);
+        } else {
+            QTest::keyClick(Form->SpeedButton2, Qt::Key_Escape);
+            QVERIFY(!Form->Converting());
+            QVERIFY(Form->isVisible());
+            QCOMPARE(Form->StatusLine->text(),
+                     QStringLiteral("Abgebrochen; die Zwischenablage bleibt unverändert."));
+            QCOMPARE(Form->cursor().shape(), Qt::ArrowCursor);
+        }
+        QCOMPARE(Board.Held, Text);
+        QCOMPARE(Board.HeldHtml.size(), Html.size());
+        QCoreApplication::processEvents(); // the worker's late end changes nothing
+        QCOMPARE(Board.Held, Text);
+    }
 }
 
 namespace {

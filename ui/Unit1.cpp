@@ -652,8 +652,10 @@ TTableOptions TForm1::GatherOptions() const {
 void TForm1::ShowStatus(const std::string& Status) {
     StatusLine->SetCaption(Status);
     StatusLine->setToolTip(FromBytes(Status));
-    // Read out as it changes, as a live region would be.
-    QAccessibleEvent Changed(StatusLine, QAccessible::NameChanged);
+    // A label offers a screen reader its name and description, not its
+    // text; the description is the text, read out as it changes.
+    StatusLine->setAccessibleDescription(FromBytes(Status));
+    QAccessibleEvent Changed(StatusLine, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&Changed);
 }
 

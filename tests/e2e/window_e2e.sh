@@ -255,6 +255,28 @@ keyboard)
     wait_for 10 program_ended || fail "Escape did not close the window"
     grep -qx button2=1 "$dir/Quorvel.ini" || fail "Escape did not save: $(cat "$dir/Quorvel.ini")"
     ;;
+accessibility)
+    # What a screen reader sees, read from the running window's AT-SPI tree
+    # on a session bus of the test's own.
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus-pid" ||
+        fail "no session bus"
+    pids+=($(cat "$work/bus-pid"))
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+    pids+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    put_clipboard "$cells"
+    printf '%s' "$cells" | "$bin/quorvel-convert" --rules=left,inner,header >"$work/expected"
+    # The system's own Python, which has the bindings.
+    /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$work/expected" >"$work/tree" 2>&1 ||
+        fail "$(cat "$work/tree")"
+    clipboard_holds "$work/expected" || fail "the press through AT-SPI did not convert"
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    ;;
 preview)
     # The preview lines in their colours at their places on the screen.
     dir=$(new_program_dir run)
