@@ -88,7 +88,7 @@ TStatusLine::TStatusLine(QWidget* Parent, int Left, int Top, int Width, int Heig
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setMargin(2);
+    setMargin(1);
     // Selectable, so that a screen reader's caret and a copy reach it.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     SetTabStop(this, true);

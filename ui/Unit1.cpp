@@ -308,8 +308,13 @@ TForm1::TForm1(TProfileLocation SettingsLocation) : SettingsLocation(std::move(S
     OnClose = [this] { FormClose(); };
 }
 
+// Nothing is left to show the outcome to.
 TForm1::~TForm1() {
-    CancelConversion();
+    if (!Worker)
+        return;
+    Job->Cancel.Cancel();
+    Worker->wait();
+    delete Worker;
 }
 
 void TForm1::BuildBuffers() {
@@ -502,7 +507,9 @@ void TForm1::BuildCodeAndStatus() {
     GroupBox5 = new TGroupBox(this, SideLeft, 152, SideGroupWidth, 177, Tr("LaTeX-Code"));
     Memo3 = new TCodeView(GroupBox5, 8, 18, SideGroupWidth - 16, 177 - 26);
     Memo3->setAccessibleName(FromBytes(Tr("LaTeX-Code der letzten Konvertierung")));
-    StatusLine = new TStatusLine(this, SideLeft, 344, SideGroupWidth, 57);
+    // From below the code group to the bottom of the caption group: room for
+    // four lines.
+    StatusLine = new TStatusLine(this, SideLeft, 337, SideGroupWidth, 64);
     StatusLine->setAccessibleName(FromBytes(Tr("Meldung")));
     ShowStatus(Tr("Zellen kopieren, dann \"Zwischenablage konvertieren\" klicken."));
 }
@@ -702,14 +709,16 @@ void TForm1::StartConversion(std::unique_ptr<TJob> Work) {
 
 // On the window's thread, once the worker is done.
 void TForm1::ConversionEnded() {
-    if (!Worker)
-        return; // already ended by CancelConversion
     Worker->wait();
     ++Runs;
     delete Worker;
     Worker = nullptr;
     unsetCursor();
     const std::unique_ptr<TJob> Done = std::move(Job);
+    // Called off, even where the worker had just finished: the user said
+    // so before seeing the code.
+    if (Done->Cancel.Cancelled())
+        Done->Outcome = TJob::joCancelled;
     Application->Dispatch([this, &Done] { FinishConversion(*Done); });
 }
 
