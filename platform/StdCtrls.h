@@ -72,7 +72,6 @@ class TStatusLine : public QLabel {
 public:
     TStatusLine(QWidget* Parent, int Left, int Top, int Width, int Height);
     void SetCaption(const std::string& Caption);
-    std::string Caption() const { return ToBytes(text()); }
 };
 
 // Text to read, select and copy, in a fixed-width font, never typed into.

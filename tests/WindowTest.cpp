@@ -259,7 +259,7 @@ void WindowTest::windowAndDesignedStates() {
     QCOMPARE(Form->height(), 415);
     for (QWidget* Side :
          {static_cast<QWidget*>(Form->GroupBox4), static_cast<QWidget*>(Form->GroupBox5),
-          static_cast<QWidget*>(Form->StatusLine)}) {
+          static_cast<QWidget*>(Form->StatusLine1)}) {
         QCOMPARE(Side->parentWidget(), Form);
         QVERIFY(Side->x() >= 522 && Side->geometry().right() < Form->width() - 8);
     }
@@ -312,7 +312,7 @@ void WindowTest::tabOrderWalk() {
     // Then the second part from its top.
     const QList<QWidget*> Side = {
         Form->ComboBox1, Form->ComboBox2, Form->ComboBox3, Form->Edit2, Form->CheckBox2,
-        Form->CheckBox3, Form->CheckBox4, Form->CheckBox5, Form->Memo3, Form->StatusLine};
+        Form->CheckBox3, Form->CheckBox4, Form->CheckBox5, Form->Memo3, Form->StatusLine1};
     const QList<QWidget*> Forward = QList<QWidget*>{R2} + Toggles +
                                     QList<QWidget*>{Form->CheckBox1, Form->SpeedButton1} + Side +
                                     QList<QWidget*>{R1};
@@ -326,14 +326,14 @@ void WindowTest::tabOrderWalk() {
     QCOMPARE(
         Walk(Form->ComboBox1, 4, true),
         (QList<QWidget*>{Form->SpeedButton1, Form->RadioButton1, Form->Edit1, Form->CheckBox1}));
-    QCOMPARE(Walk(R1, 1, true), (QList<QWidget*>{Form->StatusLine}));
+    QCOMPARE(Walk(R1, 1, true), (QList<QWidget*>{Form->StatusLine1}));
 
     // The tab stop moves with the check; the selected item takes the focus.
     QTest::mouseClick(Form->RadioButton2, Qt::LeftButton);
     QVERIFY(Form->RadioButton2->isChecked() && !Form->RadioButton1->isChecked());
     QCOMPARE(Walk(Form->Edit1, 1, false), (QList<QWidget*>{Form->RadioButton2}));
     Form->RadioGroup1->SetItemIndex(2);
-    QCOMPARE(Walk(Form->StatusLine, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
+    QCOMPARE(Walk(Form->StatusLine1, 1, false), (QList<QWidget*>{Form->RadioGroup1->Button(2)}));
 }
 
 // Space clicks a focused tool button; Ctrl+Enter converts from anywhere;
@@ -687,7 +687,7 @@ void WindowTest::convertOnClipboard() {
     Board.Held = Cells;
     DoubleClick(Form->SpeedButton1);
     QCOMPARE(QByteArray::fromStdString(Board.Held), QByteArray::fromStdString(First));
-    QCOMPARE(Form->StatusLine->text(),
+    QCOMPARE(Form->StatusLine1->text(),
              QStringLiteral("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
                             "unverändert."));
     // And so does any later click, until something else is copied.
@@ -748,7 +748,7 @@ void WindowTest::refusedClipboardStaysAsItWas() {
     QCOMPARE(QByteArray::fromStdString(Board.Held), text);
     QCOMPARE(QByteArray::fromStdString(Board.HeldHtml), html);
     QCOMPARE(Board.HasText, hasText);
-    QCOMPARE(Form->StatusLine->text(), note);
+    QCOMPARE(Form->StatusLine1->text(), note);
 }
 
 // A spreadsheet's clipboard: its HTML table wins over its text; HTML that
@@ -884,8 +884,8 @@ void WindowTest::statusLineAfterEveryClick() {
     Board.HasText = hasText;
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(Form->StatusLine->text(), status);
-    QAccessibleInterface* Line = QAccessible::queryAccessibleInterface(Form->StatusLine);
+    QCOMPARE(Form->StatusLine1->text(), status);
+    QAccessibleInterface* Line = QAccessible::queryAccessibleInterface(Form->StatusLine1);
     QCOMPARE(Line->text(QAccessible::Name), QStringLiteral("Meldung"));
     QCOMPARE(Line->text(QAccessible::Description), status);
     if (!converted) {
@@ -898,7 +898,7 @@ void WindowTest::statusLineAfterEveryClick() {
 
     // The second click finds the code and says so; the view keeps it.
     QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
-    QCOMPARE(Form->StatusLine->text(),
+    QCOMPARE(Form->StatusLine1->text(),
              QStringLiteral("Die Zwischenablage enthält schon den LaTeX-Code; sie bleibt "
                             "unverändert."));
     QCOMPARE(QByteArray::fromStdString(Form->Memo3->Text()), QByteArray::fromStdString(Board.Held));
@@ -918,12 +918,12 @@ void WindowTest::longCodeShowsItsFirstPart() {
     QVERIFY(Shown.size() > 100000 && Shown.size() < Board.Held.size());
     QCOMPARE(Board.Held.compare(0, Shown.size(), Shown), 0);
     QCOMPARE(Shown.back(), '\n');
-    QVERIFY2(Form->StatusLine->text().endsWith(
+    QVERIFY2(Form->StatusLine1->text().endsWith(
                  QStringLiteral("Die Ansicht zeigt den Anfang; die Zwischenablage hat alle ") +
                  QString::number(double(Board.Held.size()) / (1 << 20), 'f', 1)
                      .replace(QLatin1Char('.'), QLatin1Char(',')) +
                  QStringLiteral(" MB.")),
-             qPrintable(Form->StatusLine->text()));
+             qPrintable(Form->StatusLine1->text()));
 }
 
 // A large clipboard converts on the worker: the window repaints meanwhile,
@@ -947,7 +947,7 @@ void WindowTest::largeClipboardConvertsOffTheWindowThread() {
         QTest::mouseClick(Form->SpeedButton1, Qt::LeftButton, {}, Centre(Form->SpeedButton1));
         QVERIFY(Form->Converting());
         QCOMPARE(Form->cursor().shape(), Qt::BusyCursor);
-        QVERIFY(Form->StatusLine->text().startsWith(QStringLiteral("Konvertiere 48,0 MB")));
+        QVERIFY(Form->StatusLine1->text().startsWith(QStringLiteral("Konvertiere 48,0 MB")));
 
         // A click on a toggle repaints its line at once.
         const int Before = Paints.Count;
@@ -967,7 +967,7 @@ void WindowTest::largeClipboardConvertsOffTheWindowThread() {
             QTest::keyClick(Form->SpeedButton2, Qt::Key_Escape);
             QVERIFY(!Form->Converting());
             QVERIFY(Form->isVisible());
-            QCOMPARE(Form->StatusLine->text(),
+            QCOMPARE(Form->StatusLine1->text(),
                      QStringLiteral("Abgebrochen; die Zwischenablage bleibt unverändert."));
             QCOMPARE(Form->cursor().shape(), Qt::ArrowCursor);
         }

@@ -50,26 +50,29 @@ constexpr std::size_t ViewBytes = std::size_t{256} << 10;
 // milliseconds, less than the busy cursor would flicker.
 constexpr std::size_t AtOnceBytes = std::size_t{256} << 10;
 
-// %1, %2, ... in Pattern by Args, for texts whose numbers a translation may
-// place elsewhere.
-std::string Fill(std::string Pattern, std::initializer_list<std::string> Args) {
-    std::size_t N = 0;
-    for (const std::string& Arg : Args) {
-        const std::string Mark = "%" + std::to_string(++N);
-        const std::size_t At = Pattern.find(Mark);
-        if (At != std::string::npos)
-            Pattern.replace(At, Mark.size(), Arg);
+// %1 to %9 in Pattern by Args, for texts whose numbers a translation may
+// place elsewhere; read once, so that an argument's own "%1" stays.
+std::string Fill(std::string_view Pattern, std::initializer_list<std::string> Args) {
+    std::string Filled;
+    for (std::size_t I = 0; I < Pattern.size(); ++I) {
+        const std::size_t Arg = I + 1 < Pattern.size() ? std::size_t(Pattern[I + 1] - '1') : 9;
+        if (Pattern[I] == '%' && Arg < Args.size()) {
+            Filled += Args.begin()[Arg];
+            ++I;
+        } else {
+            Filled += Pattern[I];
+        }
     }
-    return Pattern;
+    return Filled;
 }
 
-std::string Count(std::size_t N, std::string One, std::string Many) {
-    return Fill(N == 1 ? std::move(One) : std::move(Many), {std::to_string(N)});
+std::string Count(std::size_t N, const std::string& One, const std::string& Many) {
+    return Fill(N == 1 ? One : Many, {std::to_string(N)});
 }
 
 std::string Megabytes(std::size_t Bytes) {
     const std::size_t Tenths = (Bytes * 10 + (1 << 19)) >> 20;
-    return std::to_string(Tenths / 10) + "," + std::to_string(Tenths % 10) + " MB";
+    return Fill(Tr("%1,%2 MB"), {std::to_string(Tenths / 10), std::to_string(Tenths % 10)});
 }
 
 QString FirstFamilyOf(std::initializer_list<const char*> Families) {
@@ -509,8 +512,8 @@ void TForm1::BuildCodeAndStatus() {
     Memo3->setAccessibleName(FromBytes(Tr("LaTeX-Code der letzten Konvertierung")));
     // From below the code group to the bottom of the caption group: room for
     // four lines.
-    StatusLine = new TStatusLine(this, SideLeft, 337, SideGroupWidth, 64);
-    StatusLine->setAccessibleName(FromBytes(Tr("Meldung")));
+    StatusLine1 = new TStatusLine(this, SideLeft, 337, SideGroupWidth, 64);
+    StatusLine1->setAccessibleName(FromBytes(Tr("Meldung")));
     ShowStatus(Tr("Zellen kopieren, dann \"Zwischenablage konvertieren\" klicken."));
 }
 
@@ -545,7 +548,7 @@ void TForm1::SetTabOrder() {
                               CheckBox4,
                               CheckBox5,
                               Memo3,
-                              StatusLine};
+                              StatusLine1};
     for (TSpeedButton* Toggle : RuleToggles)
         Toggle->SetTabStop(true);
     SpeedButton1->SetTabStop(true);
@@ -657,12 +660,12 @@ TTableOptions TForm1::GatherOptions() const {
 }
 
 void TForm1::ShowStatus(const std::string& Status) {
-    StatusLine->SetCaption(Status);
-    StatusLine->setToolTip(FromBytes(Status));
+    StatusLine1->SetCaption(Status);
+    StatusLine1->setToolTip(FromBytes(Status));
     // A label offers a screen reader its name and description, not its
     // text; the description is the text, read out as it changes.
-    StatusLine->setAccessibleDescription(FromBytes(Status));
-    QAccessibleEvent Changed(StatusLine, QAccessible::DescriptionChanged);
+    StatusLine1->setAccessibleDescription(FromBytes(Status));
+    QAccessibleEvent Changed(StatusLine1, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&Changed);
 }
 

@@ -100,7 +100,7 @@ public:
     TCheckBox* CheckBox5; // Unicode kept
     TGroupBox* GroupBox5;
     TCodeView* Memo3;
-    TStatusLine* StatusLine;
+    TStatusLine* StatusLine1;
 
     void SpeedButton1Click();
     void SpeedButton2Click();
