@@ -16,6 +16,12 @@ void TMemo::Clear() {
     SetText({});
 }
 
+std::string TMemo::TakeText() {
+    std::string Text = std::move(Bytes);
+    Clear();
+    return Text;
+}
+
 void TMemo::Add(std::string_view Line) {
     if (!Bytes.empty() && Bytes.back() != '\n' && Bytes.back() != '\r')
         Bytes.append(LineBreak);

@@ -28,6 +28,9 @@ public:
     const std::string& Html() const { return HtmlBytes; }
     void SetText(std::string Text);
     void Clear();
+    // Hands the text over, with the memory it holds, to be filled elsewhere
+    // and given back by SetText; the buffer is then empty.
+    std::string TakeText();
 
     // Appends the line and a break, after a break of its own where the text
     // lacks one at its end.

@@ -681,9 +681,10 @@ void TForm1::SpeedButton1Click() {
                       "unverändert."));
         return;
     }
-    Memo2->Clear();
-
     auto Work = std::make_unique<TJob>();
+    // Its memory, as large as the last code, saves growing the new one anew.
+    Work->Code = Memo2->TakeText();
+    Work->Code.clear();
     Work->Options = GatherOptions();
     Work->Text = &Memo1->Text();
     Work->Html = &Memo1->Html();
