@@ -406,7 +406,7 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
                 while (CellEnd != End && !Bounds(*CellEnd))
                     ++CellEnd;
                 Buffer.SetEnd(Out);
-                if (InRow && static_cast<std::size_t>(CellEnd - Cell) > CarefulCellBytes) {
+                if (static_cast<std::size_t>(CellEnd - Cell) > CarefulCellBytes) {
                     // As MarkupCell would, but a stretch at a time.
                     TextUntil = CellEnd;
                     return;
@@ -424,20 +424,21 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
 }
 
 // Out of line, so that the copy loop stays small enough to inline.
+template <bool InRow>
 __attribute__((noinline, cold)) void TCellEscaper::CopyLongCell(const char*& P, TLineBuffer& Out,
                                                                 std::size_t& Tabs) {
     if (Unicode == umKeep)
-        CopyStretch<tkTextKeep, true>(P, TextUntil, Out, Tabs);
+        CopyStretch<tkTextKeep, InRow>(P, TextUntil, Out, Tabs);
     else
-        CopyStretch<tkText, true>(P, TextUntil, Out, Tabs);
+        CopyStretch<tkText, InRow>(P, TextUntil, Out, Tabs);
 }
 
 template <bool InRow>
 inline __attribute__((always_inline)) void TCellEscaper::Copy(const char*& P, const char* End,
                                                               TLineBuffer& Out, std::size_t& Tabs) {
     const bool Keep = Unicode == umKeep;
-    if (InRow && TextUntil && P < TextUntil) {
-        CopyLongCell(P, Out, Tabs);
+    if (TextUntil && P < TextUntil) {
+        CopyLongCell<InRow>(P, Out, Tabs);
         return;
     }
     switch (Mode) {
@@ -467,14 +468,20 @@ void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& R
         Copy<true>(P, End, Row, Tabs);
 }
 
+void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& Out,
+                            std::size_t SpillAt) {
+    if (!RowBegin)
+        RowBegin = P;
+    std::size_t NoTabs = 0;
+    while (P != End && (Out.Length() < SpillAt || *P == ' '))
+        Copy<false>(P, End, Out, NoTabs);
+}
+
 void TCellEscaper::AppendText(std::string_view Text, TLineBuffer& Out) {
     const char* P = Text.data();
-    const char* const End = P + Text.size();
-    std::size_t NoTabs = 0;
-    RowBegin = P;
-    while (P != End)
-        Copy<false>(P, End, Out, NoTabs);
-    RowBegin = nullptr;
+    EndText();
+    CopyText(P, P + Text.size(), Out);
+    EndText();
 }
 
 // ---- Markup mode, the careful way -------------------------------------
