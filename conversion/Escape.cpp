@@ -105,7 +105,7 @@ struct TEscapeTable {
         for (int C = 0; C < 256; ++C)
             if (IsControl(static_cast<unsigned char>(C)))
                 Set(static_cast<char>(C), "", bkStop);
-        HighStops = Table == tkText || Table == tkMarkup;
+        HighStops = Table != tkPercent;
         // Room for what a character outside ASCII becomes, which the copy
         // loop writes through the buffer itself.
         MaxExpansion = std::max<std::size_t>(MaxExpansion, 4);
@@ -315,18 +315,21 @@ constexpr bool IsAccent(char C) {
 } // namespace
 
 // A character outside ASCII at P: as it is where pdflatex typesets it, else
-// the table's LaTeX for it; one with no entry is kept and noted. Length is
-// how many bytes it took.
+// the table's LaTeX for it; one with no entry is kept and noted. Where the
+// mode keeps characters, each is kept but U+FFFD, which LuaTeX takes for a
+// sequence it cannot read. A byte that begins no UTF-8 sequence is read as
+// U+FFFD, and noted. Length is how many bytes it took.
 std::string_view TCellEscaper::CharacterForm(const char* P, const char* End, std::size_t& Length,
                                              bool InMath) {
-    char32_t Code = 0;
+    constexpr char32_t Replacement = 0xFFFD;
+    char32_t Code = Replacement;
     Length = DecodeUtf8(P, End, Code);
     if (Length == 0) {
         Length = 1;
         Unset.AddInvalid();
-        const TSymbol* Replacement = FindSymbol(0xFFFD);
-        return InMath ? Replacement->Math : Replacement->Text;
     }
+    if (Unicode == umKeep && Code != Replacement)
+        return {P, Length};
     if (!InMath && TypesetsAsIs(Code))
         return {P, Length};
     if (const TSymbol* Symbol = FindSymbol(Code))
@@ -827,9 +830,6 @@ void TCellEscaper::WriteCell(const char* Cell, const char* From, const char* End
             if (static_cast<unsigned char>(*Q) < 0x80) {
                 const char Escaped[] = {'\\', *Q};
                 Out.Append(std::string_view(Escaped, 2));
-                ++Q;
-            } else if (Unicode == umKeep) {
-                Out.Append(std::string_view(Q, 1));
                 ++Q;
             } else {
                 std::size_t Length = 0;
