@@ -349,8 +349,9 @@ bool TCellEscaper::TieAt(const char* P, const char* End, bool InRow) const {
 // Copies from P to the end of the row or of the stretch that one
 // reservation covers.
 template <int Table, bool InRow>
-void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
-                               std::size_t& Tabs) {
+inline __attribute__((always_inline)) void
+TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
+                          std::size_t& Tabs) {
     constexpr const TEscapeTable& T = Tables<Table, InRow>;
     constexpr bool Markup = Table == tkMarkup || Table == tkMarkupKeep;
     const char* const Stop =

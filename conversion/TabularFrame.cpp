@@ -120,14 +120,12 @@ void SpillLine(const TTableOptions& Options, bool RowStart, TLineBuffer& Line, T
     Line.Assign({});
 }
 
-void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
-    const std::string_view Made = Row.View();
-    if (Options.Escape == emPercent || Made.size() <= RowIndent.size() ||
-        (Made[RowIndent.size()] != '[' && Made[RowIndent.size()] != '*'))
+void PutRowStartGuard(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
+    if (Options.Escape == emPercent)
         return;
     Scratch.Assign(RowIndent);
     Scratch.Append("{}");
-    Scratch.Append(Made.substr(RowIndent.size()));
+    Scratch.Append(Row.View().substr(RowIndent.size()));
     Row.Swap(Scratch);
 }
 

@@ -38,8 +38,14 @@ void SpillLine(const TTableOptions& Options, bool RowStart, TLineBuffer& Line, T
 // Puts "{}" before a row's first cell where it begins with "[" or "*",
 // which the row end before would read as its spacing or its star. Row is
 // the row's line so far; Scratch a buffer to rebuild it in. Percent mode
-// keeps the output of earlier versions.
-void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch);
+// keeps the output of earlier versions. Inline, as every row passes it.
+void PutRowStartGuard(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch);
+inline void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
+    const std::string_view Made = Row.View();
+    if (Made.size() > RowIndent.size() &&
+        (Made[RowIndent.size()] == '[' || Made[RowIndent.size()] == '*'))
+        PutRowStartGuard(Options, Row, Scratch);
+}
 
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);
