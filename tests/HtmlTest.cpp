@@ -710,7 +710,7 @@ TEST(Html, ReaderCasesTypeset) {
 
 // A web table's row far longer than a line TeX reads goes out in lines
 // ended by "%", as copied text's does: joined, they are the row with each
-// run escaped alone, and so is a caption as long.
+// run escaped alone, and so is a caption as long; TeX reads the row.
 TEST(Html, LongRowGoesOutInLinesThatTexJoins) {
     std::mt19937 Random(5);
     const char* const Pieces[] = {"ab", " ", "^", "\\", "--", "{x}", "~", "\xC3\xA4", "%"};
@@ -753,6 +753,12 @@ TEST(Html, LongRowGoesOutInLinesThatTexJoins) {
             << "mode " << Mode;
         EXPECT_EQ(std::count(Joined.begin(), Joined.end(), "\\caption{" + Escaped[2] + "}"), 1)
             << "mode " << Mode;
+        if (Mode == emMarkup) {
+            // Without the caption, whose box TeX cannot measure at this length.
+            O.CaptionEnabled = false;
+            const TTypesetResult T = Typeset(ConvertGrid(Grid, O));
+            EXPECT_TRUE(T.Ok) << T.Log.substr(0, 2000);
+        }
     }
 }
 
