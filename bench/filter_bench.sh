@@ -4,12 +4,14 @@
 # the same bytes, and its peak memory on a small and a large input. Two
 # tables: the plain one, and the hard one whose cells also hold math,
 # braces, commands, carets and prices; the booktabs style beside the
-# classic one, and with BASELINE=FILTER an earlier build of the filter
-# beside this one; and the plain one as CSV, every eighth row with a quoted
-# field that holds a comma, against csv2latex on its own format and the
-# same table read as text. Prints the
-# ratios; each timing is the median of several
-# runs.
+# classic one, and an earlier build of the filter beside this one, in the
+# default mode and in percent mode (its path as the argument, or in
+# BASELINE); and the plain one as CSV, every eighth row with a quoted field
+# that holds a comma, against csv2latex on its own format and the same table
+# read as text. Prints the ratios; each timing is the median of several
+# runs. Where valgrind is installed, the ratios against the earlier build
+# also in instructions, which a loaded machine does not blur.
+# Usage: bench/filter_bench.sh [EARLIER_FILTER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh csv2latex time bc hyperfine
@@ -20,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gen=build/bin/quorvel_gentable
 filter=${FILTER:-build/bin/quorvel-convert}
-baseline=${BASELINE:-$filter}
+baseline=${1:-${BASELINE:-$filter}}
 
 "$gen" 500000 >"$work/table.txt"      # about 21 MB
 "$gen" 500000 hard >"$work/hard.txt"  # about 26 MB
@@ -35,24 +37,25 @@ to_csv "$work/small.txt" >"$work/small.csv"
 to_csv "$work/large.txt" >"$work/large.csv"
 
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
-median() { awk -F, -v n="$2" 'NR == n + 1 { print $4 }' "$work/$1.csv"; }
+median() { awk -F, -v n="$2" 'NR == n + 1 { print $4 }' "$work/times-$1.csv"; }
 
 # hyperfine times each group side by side; medians in seconds. The
 # converters run without a shell between (their output goes to /dev/null);
 # the copy needs a pipe, so it is timed against the filter under a shell.
 for table in table hard; do
-    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/$table.csv" \
+    hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/times-$table.csv" \
         "$filter $work/$table.txt" \
         "csv2latex --nohead --separator t --block n $work/$table.txt" \
         "$filter --escape=percent $work/$table.txt" \
         "$filter --style=booktabs --rules=top,header,bottom $work/$table.txt" \
-        "$baseline $work/$table.txt" >/dev/null
+        "$baseline $work/$table.txt" \
+        "$baseline --escape=percent $work/$table.txt" >/dev/null
 done
-hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/csv.csv" \
+hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/times-csv.csv" \
     "$filter --from=csv $work/table.csv" \
     "csv2latex --nohead --separator c --block d $work/table.csv" \
     "$filter $work/table.txt" >/dev/null
-hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/shell.csv" \
+hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/times-shell.csv" \
     "$filter '$work/table.txt' >/dev/null" \
     "cat '$work/table.txt' | cat >/dev/null" >/dev/null
 t_filter_shell=$(median shell 1)
@@ -70,6 +73,7 @@ for table in table hard; do
     t_percent=$(median $table 3)
     t_booktabs=$(median $table 4)
     t_baseline=$(median $table 5)
+    t_baseline_percent=$(median $table 6)
     printf '%s table: %s bytes, 500000 rows of 8 cells\n' \
         "$([[ $table == hard ]] && echo hard || echo plain)" "$(stat -c %s "$work/$table.txt")"
     printf '  quorvel-convert %8.1f ms (median of %d; markup mode, the default)\n' \
@@ -82,9 +86,34 @@ for table in table hard; do
         "$(bc -l <<<"$t_filter/$t_percent")"
     printf '  ratio booktabs / classic style:    %6.2f  (target <= 1.1)\n' \
         "$(bc -l <<<"$t_booktabs/$t_filter")"
-    printf '  ratio this / baseline build:       %6.2f  (target <= 1.1; BASELINE=%s)\n' \
-        "$(bc -l <<<"$t_filter/$t_baseline")" "$baseline"
+    if [[ $baseline == "$filter" ]]; then
+        echo '  ratio this / an earlier build: give its filter as the argument'
+    else
+        printf '  ratio this / earlier build:        %6.2f  (target <= 1.1; %s)\n' \
+            "$(bc -l <<<"$t_filter/$t_baseline")" "$baseline"
+        printf '  ratio this / earlier, percent mode: %5.2f  (target <= 1.1)\n' \
+            "$(bc -l <<<"$t_percent/$t_baseline_percent")"
+    fi
 done
+# Instructions of one run each (cachegrind): the same on any load.
+instructions() {
+    valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null "$@" 2>&1 \
+        >/dev/null | awk '/I +refs/ { gsub(",", "", $NF); print $NF }'
+}
+if [[ $baseline != "$filter" ]] && command -v valgrind >/dev/null; then
+    i_percent=$(instructions "$filter" --escape=percent "$work/table.txt")
+    i_baseline_percent=$(instructions "$baseline" --escape=percent "$work/table.txt")
+    i_markup=$(instructions "$filter" "$work/table.txt")
+    i_baseline=$(instructions "$baseline" "$work/table.txt")
+    printf 'plain table in instructions: percent mode %d M, earlier %d M; markup %d M, earlier %d M\n' \
+        $((i_percent / 1000000)) $((i_baseline_percent / 1000000)) $((i_markup / 1000000)) \
+        $((i_baseline / 1000000))
+    printf '  ratio this / earlier, percent mode: %5.3f  (target <= 1.1)\n' \
+        "$(bc -l <<<"$i_percent/$i_baseline_percent")"
+    printf '  ratio this / earlier, markup mode:  %5.3f\n' "$(bc -l <<<"$i_markup/$i_baseline")"
+    printf '  ratio markup / percent mode:        %5.3f  (target <= 1.3)\n' \
+        "$(bc -l <<<"$i_markup/$i_percent")"
+fi
 t_csv=$(median csv 1)
 t_csv_other=$(median csv 2)
 t_csv_text=$(median csv 3)

@@ -105,7 +105,7 @@ struct TEscapeTable {
         for (int C = 0; C < 256; ++C)
             if (IsControl(static_cast<unsigned char>(C)))
                 Set(static_cast<char>(C), "", bkStop);
-        HighStops = Table == tkText || Table == tkMarkup;
+        HighStops = Table != tkPercent;
         // Room for what a character outside ASCII becomes, which the copy
         // loop writes through the buffer itself.
         MaxExpansion = std::max<std::size_t>(MaxExpansion, 4);
@@ -315,18 +315,21 @@ constexpr bool IsAccent(char C) {
 } // namespace
 
 // A character outside ASCII at P: as it is where pdflatex typesets it, else
-// the table's LaTeX for it; one with no entry is kept and noted. Length is
-// how many bytes it took.
+// the table's LaTeX for it; one with no entry is kept and noted. Where the
+// mode keeps characters, each is kept but U+FFFD, which LuaTeX takes for a
+// sequence it cannot read. A byte that begins no UTF-8 sequence is read as
+// U+FFFD, and noted. Length is how many bytes it took.
 std::string_view TCellEscaper::CharacterForm(const char* P, const char* End, std::size_t& Length,
                                              bool InMath) {
-    char32_t Code = 0;
+    constexpr char32_t Replacement = 0xFFFD;
+    char32_t Code = Replacement;
     Length = DecodeUtf8(P, End, Code);
     if (Length == 0) {
         Length = 1;
         Unset.AddInvalid();
-        const TSymbol* Replacement = FindSymbol(0xFFFD);
-        return InMath ? Replacement->Math : Replacement->Text;
     }
+    if (Unicode == umKeep && Code != Replacement)
+        return {P, Length};
     if (!InMath && TypesetsAsIs(Code))
         return {P, Length};
     if (const TSymbol* Symbol = FindSymbol(Code))
@@ -346,8 +349,9 @@ bool TCellEscaper::TieAt(const char* P, const char* End, bool InRow) const {
 // Copies from P to the end of the row or of the stretch that one
 // reservation covers.
 template <int Table, bool InRow>
-void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
-                               std::size_t& Tabs) {
+inline __attribute__((always_inline)) void
+TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Buffer,
+                          std::size_t& Tabs) {
     constexpr const TEscapeTable& T = Tables<Table, InRow>;
     constexpr bool Markup = Table == tkMarkup || Table == tkMarkupKeep;
     const char* const Stop =
@@ -406,7 +410,7 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
                 while (CellEnd != End && !Bounds(*CellEnd))
                     ++CellEnd;
                 Buffer.SetEnd(Out);
-                if (InRow && static_cast<std::size_t>(CellEnd - Cell) > CarefulCellBytes) {
+                if (static_cast<std::size_t>(CellEnd - Cell) > CarefulCellBytes) {
                     // As MarkupCell would, but a stretch at a time.
                     TextUntil = CellEnd;
                     return;
@@ -424,20 +428,21 @@ void TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffe
 }
 
 // Out of line, so that the copy loop stays small enough to inline.
+template <bool InRow>
 __attribute__((noinline, cold)) void TCellEscaper::CopyLongCell(const char*& P, TLineBuffer& Out,
                                                                 std::size_t& Tabs) {
     if (Unicode == umKeep)
-        CopyStretch<tkTextKeep, true>(P, TextUntil, Out, Tabs);
+        CopyStretch<tkTextKeep, InRow>(P, TextUntil, Out, Tabs);
     else
-        CopyStretch<tkText, true>(P, TextUntil, Out, Tabs);
+        CopyStretch<tkText, InRow>(P, TextUntil, Out, Tabs);
 }
 
 template <bool InRow>
 inline __attribute__((always_inline)) void TCellEscaper::Copy(const char*& P, const char* End,
                                                               TLineBuffer& Out, std::size_t& Tabs) {
     const bool Keep = Unicode == umKeep;
-    if (InRow && TextUntil && P < TextUntil) {
-        CopyLongCell(P, Out, Tabs);
+    if (TextUntil && P < TextUntil) {
+        CopyLongCell<InRow>(P, Out, Tabs);
         return;
     }
     switch (Mode) {
@@ -467,14 +472,20 @@ void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& R
         Copy<true>(P, End, Row, Tabs);
 }
 
+void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& Out,
+                            std::size_t SpillAt) {
+    if (!RowBegin)
+        RowBegin = P;
+    std::size_t NoTabs = 0;
+    while (P != End && (Out.Length() < SpillAt || *P == ' '))
+        Copy<false>(P, End, Out, NoTabs);
+}
+
 void TCellEscaper::AppendText(std::string_view Text, TLineBuffer& Out) {
     const char* P = Text.data();
-    const char* const End = P + Text.size();
-    std::size_t NoTabs = 0;
-    RowBegin = P;
-    while (P != End)
-        Copy<false>(P, End, Out, NoTabs);
-    RowBegin = nullptr;
+    EndText();
+    CopyText(P, P + Text.size(), Out);
+    EndText();
 }
 
 // ---- Markup mode, the careful way -------------------------------------
@@ -820,9 +831,6 @@ void TCellEscaper::WriteCell(const char* Cell, const char* From, const char* End
             if (static_cast<unsigned char>(*Q) < 0x80) {
                 const char Escaped[] = {'\\', *Q};
                 Out.Append(std::string_view(Escaped, 2));
-                ++Q;
-            } else if (Unicode == umKeep) {
-                Out.Append(std::string_view(Q, 1));
                 ++Q;
             } else {
                 std::size_t Length = 0;

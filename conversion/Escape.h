@@ -63,14 +63,20 @@ public:
     // SpillAt bytes, so that the caller can put out what it has.
     void CopyRow(const char*& P, const char* End, TLineBuffer& Row, std::size_t& Tabs,
                  std::size_t SpillAt = static_cast<std::size_t>(-1));
-    void EndRow(TLineBuffer&) {
-        RowBegin = nullptr;
-        TextUntil = nullptr;
-    }
+    void EndRow(TLineBuffer&) { EndText(); }
 
     // Appends Text as the text of one cell: TABs and line breaks are bytes
     // like any other.
     void AppendText(std::string_view Text, TLineBuffer& Out);
+    // As AppendText on the text from P to End, in pieces: returns early, as
+    // CopyRow does, once Out holds SpillAt bytes; the caller puts out what
+    // it has and goes on from P. EndText after the text's last piece.
+    void CopyText(const char*& P, const char* End, TLineBuffer& Out,
+                  std::size_t SpillAt = static_cast<std::size_t>(-1));
+    void EndText() {
+        RowBegin = nullptr;
+        TextUntil = nullptr;
+    }
 
     const TUntypeset& Untypeset() const { return Unset; }
     // Control characters other than TAB, LF and CR, which stop TeX: left out.
@@ -85,7 +91,7 @@ private:
     void CopyStretch(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
     template <bool InRow>
     void Copy(const char*& P, const char* End, TLineBuffer& Out, std::size_t& Tabs);
-    void CopyLongCell(const char*& P, TLineBuffer& Out, std::size_t& Tabs);
+    template <bool InRow> void CopyLongCell(const char*& P, TLineBuffer& Out, std::size_t& Tabs);
     std::string_view CharacterForm(const char* P, const char* End, std::size_t& Length,
                                    bool InMath);
     bool TieAt(const char* P, const char* End, bool InRow) const;
@@ -117,7 +123,7 @@ private:
     TUnicodeMode Unicode;
     TUntypeset Unset;
     std::size_t DroppedControls = 0;
-    const char* RowBegin = nullptr;
+    const char* RowBegin = nullptr; // of the row, or of the text in pieces
     // The end of a cell too long to read as markup, which is copied as text.
     const char* TextUntil = nullptr;
     // Markup mode's scratch, kept for reuse.

@@ -34,6 +34,35 @@ void AppendColor(std::uint32_t Color, TLineBuffer& Out) {
 
 constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000;
 
+// The line of the row being written, which goes out in pieces once it is
+// long, as copied text's rows do.
+struct TRowLine {
+    TRowLine(const TTableOptions& Options, const TLineSink& Sink) : Options(Options), Sink(Sink) {}
+
+    const TTableOptions& Options;
+    const TLineSink& Sink;
+    TLineBuffer Line, Scratch;
+    std::size_t SpillAt = NoSpill;
+    bool Spilled = false; // the row has gone out in part
+
+    void Spill() {
+        SpillLine(Options, !Spilled, Line, Scratch, Sink);
+        Spilled = true;
+    }
+    // A run's text, escaped, in pieces where it is long.
+    void AppendText(TCellEscaper& Escaper, std::string_view Text) {
+        const char* P = Text.data();
+        const char* const End = P + Text.size();
+        for (;;) {
+            Escaper.CopyText(P, End, Line, SpillAt);
+            if (P == End)
+                break;
+            Spill();
+        }
+        Escaper.EndText();
+    }
+};
+
 bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
     return Options.Colors && Run.Color != NoColor && Run.Color != Black;
 }
@@ -42,7 +71,8 @@ bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
 }
 
 void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
-               TCellEscaper& Escaper, TLineBuffer& Out) {
+               TCellEscaper& Escaper, TRowLine& Row) {
+    TLineBuffer& Out = Row.Line;
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {
         Out.Append("\\textcolor[HTML]{");
@@ -63,19 +93,20 @@ void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
             Out.Append(W);
             ++Open;
         }
-    Escaper.AppendText(TextOf(Grid, Run), Out);
+    Row.AppendText(Escaper, TextOf(Grid, Run));
     for (Open += Colored; Open > 0; --Open)
         Out.Append("}");
 }
 
 void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view Letter,
-                    const TTableOptions& Options, TCellEscaper& Escaper, TLineBuffer& Out) {
+                    const TTableOptions& Options, TCellEscaper& Escaper, TRowLine& Row) {
+    TLineBuffer& Out = Row.Line;
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
     const TRun* const End = First + Cell.Runs;
     const std::uint32_t Lines = LinesOf(Grid, Cell);
     if (Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
-            AppendRun(Grid, *Run, Options, Escaper, Out);
+            AppendRun(Grid, *Run, Options, Escaper, Row);
         return;
     }
     OpenCellLines(Letter, Out);
@@ -83,7 +114,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
     for (const TRun* Run = First; Run != End; ++Run) {
         for (; Line < Run->Line; ++Line)
             Out.Append(RowEnd);
-        AppendRun(Grid, *Run, Options, Escaper, Out);
+        AppendRun(Grid, *Run, Options, Escaper, Row);
     }
     for (; Line + 1 < Lines; ++Line)
         Out.Append(RowEnd);
@@ -189,7 +220,8 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
     TCellEscaper Escaper(Options.Escape, Options.Unicode);
-    TLineBuffer Line, Guarded;
+    TRowLine Row(Options, Sink);
+    TLineBuffer& Line = Row.Line;
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
     const TFlatArray<TGridCell>& Cells = Grid.Cells;
@@ -197,9 +229,14 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     for (std::size_t Y = 0; Y < Rows; ++Y) {
         CheckCancel(Cancel);
         Line.Assign(RowIndent);
+        Row.SpillAt = SpillLength(Options, Rows, Y);
+        Row.Spilled = false;
         for (std::size_t X = 0; X < Width;) {
-            if (X > 0)
+            if (X > 0) {
+                if (Line.Length() >= Row.SpillAt)
+                    Row.Spill();
                 Line.Append(" & ");
+            }
             while (Next < Cells.size() &&
                    (Cells[Next].Row < Y || (Cells[Next].Row == Y && Cells[Next].Column < X)))
                 ++Next; // overlaps another: not in the grid
@@ -237,7 +274,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 }
                 if (Braced)
                     Line.Append("{");
-                AppendCellText(Grid, Cell, Letter, Options, Escaper, Line);
+                AppendCellText(Grid, Cell, Letter, Options, Escaper, Row);
                 if (Braced)
                     Line.Append("}");
                 if (Multirow)
@@ -266,7 +303,8 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
             }
             X = End;
         }
-        GuardRowStart(Options, Line, Guarded);
+        if (!Row.Spilled)
+            GuardRowStart(Options, Line, Row.Scratch);
         Line.Append(RowEnd);
 
         const bool IsLast = Y + 1 == Rows;

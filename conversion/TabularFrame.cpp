@@ -22,12 +22,22 @@ void AppendLabel(const TTableOptions& Options, TLineBuffer& Line) {
 }
 
 void EmitCaption(const TTableOptions& Options, const TLineSink& Sink, std::string_view After = {}) {
-    TLineBuffer Line;
+    TLineBuffer Line, Scratch;
     Line.Append("\\caption{");
-    if (Options.Escape == emPercent)
+    if (Options.Escape == emPercent) {
         Line.Append(Options.CaptionText); // as earlier versions wrote it
-    else
-        TCellEscaper(Options.Escape, Options.Unicode).AppendText(Options.CaptionText, Line);
+    } else {
+        // A web page's caption may be as long as a cell.
+        TCellEscaper Escaper(Options.Escape, Options.Unicode);
+        const char* P = Options.CaptionText.data();
+        const char* const End = P + Options.CaptionText.size();
+        for (;;) {
+            Escaper.CopyText(P, End, Line, SpillBytes);
+            if (P == End)
+                break;
+            SpillLine(Options, false, Line, Scratch, Sink);
+        }
+    }
     Line.Append("}");
     AppendLabel(Options, Line);
     Line.Append(After);
@@ -96,14 +106,26 @@ void CloseCellLines(TLineBuffer& Out) {
     Out.Append("\\end{tabular}");
 }
 
-void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
-    const std::string_view Made = Row.View();
-    if (Options.Escape == emPercent || Made.size() <= RowIndent.size() ||
-        (Made[RowIndent.size()] != '[' && Made[RowIndent.size()] != '*'))
+std::size_t SpillLength(const TTableOptions& Options, std::size_t Rows, std::size_t Index) {
+    return Options.Escape == emPercent || (Index == 0 && IsLongTable(Options, Rows)) ? NoSpill
+                                                                                     : SpillBytes;
+}
+
+void SpillLine(const TTableOptions& Options, bool RowStart, TLineBuffer& Line, TLineBuffer& Scratch,
+               const TLineSink& Sink) {
+    if (RowStart)
+        GuardRowStart(Options, Line, Scratch);
+    Line.Append("%");
+    Sink(Line.View());
+    Line.Assign({});
+}
+
+void PutRowStartGuard(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
+    if (Options.Escape == emPercent)
         return;
     Scratch.Assign(RowIndent);
     Scratch.Append("{}");
-    Scratch.Append(Made.substr(RowIndent.size()));
+    Scratch.Append(Row.View().substr(RowIndent.size()));
     Row.Swap(Scratch);
 }
 

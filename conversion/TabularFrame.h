@@ -18,11 +18,34 @@
 inline constexpr std::string_view RowIndent = "  ";
 inline constexpr std::string_view RowEnd = "\\\\";
 
+// A row's LaTeX beyond this goes out in lines of about this size, each
+// ended by "%" so that TeX reads on as if the line went on: memory then
+// follows the longest line rather than the longest row, and TeX, which
+// reads no line longer than 200,000 bytes, reads each one.
+inline constexpr std::size_t SpillBytes = std::size_t{64} << 10;
+inline constexpr std::size_t NoSpill = static_cast<std::size_t>(-1);
+
+// The length at which the line of row Index (from 0) goes out in part:
+// never in percent mode, whose commands a line's end could cut, nor for a
+// longtable's header, which is repeated whole.
+std::size_t SpillLength(const TTableOptions& Options, std::size_t Rows, std::size_t Index);
+
+// Puts out the line built so far in Line, ended by "%", and empties it.
+// RowStart: the first piece of a row, whose start is guarded as a row's.
+void SpillLine(const TTableOptions& Options, bool RowStart, TLineBuffer& Line, TLineBuffer& Scratch,
+               const TLineSink& Sink);
+
 // Puts "{}" before a row's first cell where it begins with "[" or "*",
 // which the row end before would read as its spacing or its star. Row is
 // the row's line so far; Scratch a buffer to rebuild it in. Percent mode
-// keeps the output of earlier versions.
-void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch);
+// keeps the output of earlier versions. Inline, as every row passes it.
+void PutRowStartGuard(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch);
+inline void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineBuffer& Scratch) {
+    const std::string_view Made = Row.View();
+    if (Made.size() > RowIndent.size() &&
+        (Made[RowIndent.size()] == '[' || Made[RowIndent.size()] == '*'))
+        PutRowStartGuard(Options, Row, Scratch);
+}
 
 // "l", "c" or "r" for an item index; nothing for aiNone.
 std::string_view AlignmentLetter(int ColumnAlignment);

@@ -18,12 +18,6 @@
 
 namespace {
 
-// A row's LaTeX beyond this goes out in lines of about this size: memory
-// then follows the longest line rather than the longest row, and TeX, which
-// reads no line longer than 200,000 bytes, reads each one.
-constexpr std::size_t SpillBytes = std::size_t{64} << 10;
-constexpr std::size_t NoSpill = static_cast<std::size_t>(-1);
-
 // Each column's letter where the options make the columns differ: numbers
 // right and text left as a sheet shows them, and siunitx's S columns.
 std::vector<std::string> LettersOf(const TTableOptions& Options, const TTextSize& Size) {
@@ -255,9 +249,7 @@ TTextSize MeasureText(std::string_view Text, bool FindCommands, bool FindNumbers
 TRowWriter::TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
     : Options(std::move(Options)), Size(Size), Escaper(this->Options.Escape, this->Options.Unicode),
       Sink(std::move(Sink)) {
-    SpillAt = this->Options.Escape == emPercent || IsLongTable(this->Options, this->Size.Rows)
-                  ? NoSpill
-                  : SpillBytes;
+    SpillAt = SpillLength(this->Options, this->Size.Rows, 0);
     Letters = LettersOf(this->Options, this->Size);
     BracedHeader = std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter);
     Current.Assign(RowIndent);
@@ -297,8 +289,8 @@ void TRowWriter::EndRow(bool Empty, std::size_t Cells) {
     Pending.Swap(Current);
     HavePending = true;
     Spilled = false;
-    if (Written++ == 0 && Options.Escape != emPercent)
-        SpillAt = SpillBytes;
+    if (Written++ == 0)
+        SpillAt = SpillLength(Options, Size.Rows, Written);
     Current.Assign(RowIndent);
 }
 
@@ -307,16 +299,12 @@ void TRowWriter::SpillRow() {
         Opened = true;
         EmitOpening(Options, Shape(), Sink);
     }
-    if (!Spilled) {
-        GuardRowStart(Options, Current, Guarded);
-        if (HavePending)
-            EmitPending(false);
+    if (!Spilled && HavePending) {
+        EmitPending(false);
         HavePending = false;
-        Spilled = true;
     }
-    Current.Append("%");
-    Sink(Current.View());
-    Current.Assign({});
+    SpillLine(Options, !Spilled, Current, Guarded, Sink);
+    Spilled = true;
 }
 
 void TRowWriter::Close() {

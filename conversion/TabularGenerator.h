@@ -168,9 +168,7 @@ protected:
     bool BracedHeader = false;        // its cells in braces, as S columns need
     TCellEscaper Escaper;
     TLineBuffer Current;
-    // The length at which the row goes out in part; never in percent mode,
-    // whose commands a line's end could cut, nor for a longtable's header,
-    // which is repeated whole.
+    // The length at which the row goes out in part (SpillLength).
     std::size_t SpillAt;
 
 private:

@@ -332,6 +332,28 @@ inline const TCase Cases[] = {
      {"\\begin{tabular}[h]{cc}", std::string("  \xC3\xA4\\textbf{?} & \\textbf{?}\\\\", 29),
       "\\end{tabular}"},
      PlainArgs()},
+    // Kept as they are, but bytes that are no UTF-8, and U+FFFD, which
+    // LuaTeX takes for a sequence it cannot read: written as the other
+    // modes write them, from the careful reading of markup too.
+    {"KeepMarkupInvalidUtf8Replaced",
+     "\xC3\xA4\xFF\xE4\xB8\xAD\t\xE2\x82\t\xEF\xBF\xBD\xC0\xAF\t\\textbf{\xFF}\r\n",
+     With(Plain(), [](TTableOptions& O) { O.Unicode = umKeep; }),
+     {"\\begin{tabular}[h]{cccc}",
+      "  \xC3\xA4\\textbf{?}\xE4\xB8\xAD & \\textbf{?}\\textbf{?} & "
+      "\\textbf{?}\\textbf{?}\\textbf{?} & \\textbf{\\textbf{?}}\\\\",
+      "\\end{tabular}"},
+     PlainArgs({"--unicode=keep"})},
+    {"KeepTextInvalidUtf8Replaced",
+     "a\xFF\xC3\xA4--\t\xF0\x9F\x98\x80\xF0\x9F\x98\r\n",
+     With(Plain(),
+          [](TTableOptions& O) {
+              O.Unicode = umKeep;
+              O.Escape = emText;
+          }),
+     {"\\begin{tabular}[h]{cc}",
+      "  a\\textbf{?}\xC3\xA4-{}- & \xF0\x9F\x98\x80\\textbf{?}\\textbf{?}\\textbf{?}\\\\",
+      "\\end{tabular}"},
+     PlainArgs({"--unicode=keep", "--escape=text"})},
     // Longer than a page: a longtable, its header repeated on each page.
     {"LongTableRepeatsItsHeader", NumberedRows(41), FirstStart(),
      NumberedLines({"% \\usepackage{longtable}", "\\begin{longtable}[c]{c}", "  Nr\\\\\\hline",

@@ -87,6 +87,12 @@ inline std::string InvalidUtf8(std::size_t Bytes) {
                     Bytes, "</table>");
 }
 
+// One cell of the byte whose escape is the longest: its LaTeX, 18 times
+// its size, must go out in lines rather than be held whole.
+inline std::string HugeCell(std::size_t Bytes) {
+    return Repeated("<table><tr><td>", "^", Bytes, "</table>");
+}
+
 } // namespace HostileHtmlForms
 
 inline const THostileHtml HostileHtml[] = {
@@ -100,4 +106,5 @@ inline const THostileHtml HostileHtml[] = {
     {"GrowingSpanOverRows", HostileHtmlForms::GrowingSpanOverRows,
      "its table has more than 16777216 cells"},
     {"InvalidUtf8", HostileHtmlForms::InvalidUtf8, nullptr},
+    {"HugeCell", HostileHtmlForms::HugeCell, nullptr},
 };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 namespace {
@@ -704,6 +706,60 @@ TEST(Html, ReaderCasesTypeset) {
                 Lines.push_back(L);
     const TTypesetResult T = Typeset(Lines);
     EXPECT_TRUE(T.Ok) << T.Log;
+}
+
+// A web table's row far longer than a line TeX reads goes out in lines
+// ended by "%", as copied text's does: joined, they are the row with each
+// run escaped alone, and so is a caption as long; TeX reads the row.
+TEST(Html, LongRowGoesOutInLinesThatTexJoins) {
+    std::mt19937 Random(5);
+    const char* const Pieces[] = {"ab", " ", "^", "\\", "--", "{x}", "~", "\xC3\xA4", "%"};
+    std::string Cells[2];
+    for (std::string& Cell : Cells)
+        while (Cell.size() < 300000)
+            Cell += Pieces[std::uniform_int_distribution<std::size_t>(0, 8)(Random)];
+    TGrid Grid;
+    std::string Why;
+    ASSERT_TRUE(ReadHtmlTable("<table><tr><td>a<td>b<tr><td><b>" + Cells[0] + "</b><td>" +
+                                  Cells[1] + "</table>",
+                              Grid, Why))
+        << Why;
+    ASSERT_EQ(Grid.Runs.size(), 4u);
+    for (const TEscapeMode Mode : {emText, emMarkup}) {
+        TTableOptions O = Plain();
+        O.Escape = Mode;
+        O.CaptionEnabled = true;
+        O.CaptionText = Cells[1];
+        std::string Escaped[3];
+        for (int I = 0; I < 2; ++I)
+            AppendEscaped(TextOf(Grid, Grid.Runs[2 + I]), Mode, Escaped[I]);
+        AppendEscaped(Cells[1], Mode, Escaped[2]);
+        const TLines Lines = ConvertGrid(Grid, O);
+        std::vector<std::string> Joined(1);
+        for (const std::string& Line : Lines) {
+            EXPECT_LT(Line.size(), 200000u);
+            if (!Joined.back().empty() && Joined.back().back() == '%') {
+                EXPECT_TRUE(Line[0] != ' ' || Line.rfind(" & ", 0) == 0) << Line.substr(0, 20);
+                Joined.back().pop_back();
+                Joined.back() += Line;
+            } else {
+                Joined.push_back(Line);
+            }
+        }
+        EXPECT_GT(Lines.size(), Joined.size() + 10) << "mode " << Mode;
+        EXPECT_EQ(std::count(Joined.begin(), Joined.end(),
+                             "  \\textbf{" + Escaped[0] + "} & " + Escaped[1] + "\\\\"),
+                  1)
+            << "mode " << Mode;
+        EXPECT_EQ(std::count(Joined.begin(), Joined.end(), "\\caption{" + Escaped[2] + "}"), 1)
+            << "mode " << Mode;
+        if (Mode == emMarkup) {
+            // Without the caption, whose box TeX cannot measure at this length.
+            O.CaptionEnabled = false;
+            const TTypesetResult T = Typeset(ConvertGrid(Grid, O));
+            EXPECT_TRUE(T.Ok) << T.Log.substr(0, 2000);
+        }
+    }
 }
 
 // Hostile input gets a table or a reason, never a crash and never memory

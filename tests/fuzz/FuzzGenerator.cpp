@@ -5,6 +5,7 @@
 #include "FuzzCheck.h"
 #include "conversion/Escape.h"
 #include "conversion/TabularGenerator.h"
+#include "conversion/Unicode.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -102,19 +103,42 @@ std::vector<std::string> CellsOf(std::string_view Line) {
     return Cells;
 }
 
+constexpr std::string_view Replacement = "\xEF\xBF\xBD", ReplacementForm = "\\textbf{?}";
+
+// A cell as the escaper reads it: each byte that begins no UTF-8 sequence,
+// and each U+FFFD, as Form.
+std::string AsRead(std::string_view Cell, std::string_view Form) {
+    std::string Read;
+    for (std::size_t I = 0; I < Cell.size();) {
+        char32_t Code = 0;
+        const std::size_t Length =
+            static_cast<unsigned char>(Cell[I]) < 0x80
+                ? 1
+                : DecodeUtf8(Cell.data() + I, Cell.data() + Cell.size(), Code);
+        if (Length == 0 || Code == 0xFFFD)
+            Read += Form;
+        else
+            Read += Cell.substr(I, Length);
+        I += std::max<std::size_t>(Length, 1);
+    }
+    return Read;
+}
+
 // Text mode decoded: every escape back to its byte, and nothing special
 // left unescaped.
 std::string Decoded(std::string_view Cell) {
-    static const std::pair<std::string_view, char> Escapes[] = {{"\\textbackslash{}", '\\'},
-                                                                {"\\textasciicircum{}", '^'},
-                                                                {"\\textasciitilde{}", '~'},
-                                                                {"\\{", '{'},
-                                                                {"\\}", '}'},
-                                                                {"\\$", '$'},
-                                                                {"\\&", '&'},
-                                                                {"\\#", '#'},
-                                                                {"\\%", '%'},
-                                                                {"\\_", '_'}};
+    static const std::pair<std::string_view, std::string_view> Escapes[] = {
+        {"\\textbackslash{}", "\\"},
+        {"\\textasciicircum{}", "^"},
+        {"\\textasciitilde{}", "~"},
+        {"\\{", "{"},
+        {"\\}", "}"},
+        {"\\$", "$"},
+        {"\\&", "&"},
+        {"\\#", "#"},
+        {"\\%", "%"},
+        {"\\_", "_"},
+        {ReplacementForm, Replacement}};
     std::string Text;
     for (std::size_t I = 0; I < Cell.size();) {
         bool Found = false;
@@ -142,7 +166,7 @@ std::string Decoded(std::string_view Cell) {
 // no backslash left at the end; and a cell with no special is unchanged.
 void CheckMarkupCell(std::string_view In, std::string_view Out) {
     if (std::none_of(In.begin(), In.end(), IsMarkupSpecial))
-        Check(In == Out);
+        Check(AsRead(In, ReplacementForm) == Out);
     int Depth = 0, Dollars = 0;
     for (std::size_t I = 0; I < Out.size(); ++I) {
         const char C = Out[I];
@@ -245,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Check(Cells.size() == InCells.size());
         for (std::size_t J = 0; J < Cells.size(); ++J) {
             if (O.Escape == emText)
-                Check(Decoded(Cells[J]) == InCells[J]);
+                Check(Decoded(Cells[J]) == AsRead(InCells[J], Replacement));
             else
                 Check(Cells[J] == ReferenceMarkup(InCells[J], umKeep));
             if (O.Escape == emMarkup)
