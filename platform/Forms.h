@@ -23,6 +23,8 @@ std::string ErrorReportText(std::string_view Message);
 
 class TApplication {
 public:
+    // Takes Qt's own options out of argc and argv. Where there is no display
+    // to start on, it ends the program with one line and status 1.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;

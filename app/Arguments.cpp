@@ -1,0 +1,54 @@
+#include "Arguments.h"
+
+#include "platform/Translate.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+bool Is(const char* Argument, const char* Long, const char* Short) {
+    return std::strcmp(Argument, Long) == 0 || std::strcmp(Argument, Short) == 0;
+}
+
+} // namespace
+
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+    for (int I = 1; I < argc; ++I) {
+        if (Is(argv[I], "--help", "-h")) {
+            std::fputs(Tr("Aufruf: quorvel [QT-OPTION]...\n"
+                          "Öffnet das Fenster, das Tabellenzellen aus der Zwischenablage in "
+                          "LaTeX-Code umwandelt.\n"
+                          "\n"
+                          "  -h, --help     diese Hilfe zeigen und beenden\n"
+                          "  -v, --version  die Version zeigen und beenden\n"
+                          "\n"
+                          "Die Optionen von Qt, etwa -platform, -display und -style, gelten wie "
+                          "für jedes Qt-Programm.\n"
+                          "Ohne grafische Sitzung wandelt quorvel-convert um (quorvel-convert "
+                          "--help).\n")
+                           .c_str(),
+                       stdout);
+            return 0;
+        }
+        if (Is(argv[I], "--version", "-v")) {
+            std::fputs("quorvel (Quorvel) " QUORVEL_VERSION "\n", stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RefuseLeftArguments(int argc, char** argv) {
+    if (argc < 2)
+        return std::nullopt;
+    std::fprintf(
+        stderr, "%s\n",
+        FormatText(Tr("quorvel: unbekanntes Argument \"%1\" (quorvel --help zeigt die Aufrufform)"),
+                   {argv[1]})
+            .c_str());
+    return ExitUsage;
+}
