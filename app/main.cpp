@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> Refused = RefuseLeftArguments(argc, argv))
         return *Refused;
     App.SetTitle("Quorvel");
+    App.SetDesktopFileName(QUORVEL_APP_ID);
     App.CreateForm(Form1, WindowSettingsLocation());
     return App.Run();
 }

@@ -89,6 +89,10 @@ void TApplication::SetTitle(const std::string& Title) {
     QApplication::setApplicationName(FromBytes(Title));
 }
 
+void TApplication::SetDesktopFileName(const std::string& Name) {
+    QGuiApplication::setDesktopFileName(FromBytes(Name));
+}
+
 int TApplication::Run() {
     if (MainForm)
         MainForm->show();

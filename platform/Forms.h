@@ -31,6 +31,11 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     void SetTitle(const std::string& Title);
+    // The name of the desktop file that launches the program, without
+    // ".desktop": the window's app id on Wayland, by which docks and task
+    // switchers find its launcher. On X11 they match the window's class,
+    // the title, against the desktop file's StartupWMClass.
+    void SetDesktopFileName(const std::string& Name);
 
     // Creates the form from Args; the first one created is the main window.
     template <typename TFormClass, typename... TArgs>

@@ -219,6 +219,20 @@ system-package)
     [[ -z $(ls -A /usr/bin | grep -i '^quorvel') ]] || fail "left in /usr/bin: $(ls /usr/bin | grep -i quorvel)"
     [[ ! -e /etc/xdg/quorvel ]] || fail "/etc/xdg/quorvel written"
     ;;
+wm-class)
+    # Docks tie the window to its launcher by the class in WM_CLASS.
+    desktop=$(dirname "$0")/../../packaging/org.quorvel.Quorvel.desktop
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [[ -n $wanted ]] || fail "no StartupWMClass in $desktop"
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    got=$(xprop -id "$window" WM_CLASS)
+    # WM_CLASS(STRING) = "instance", "class"
+    [[ $got =~ \"([^\"]*)\",\ \"([^\"]*)\"$ ]] || fail "no WM_CLASS: $got"
+    [[ ${BASH_REMATCH[2]} == "$wanted" ]] || fail "class ${BASH_REMATCH[2]}, StartupWMClass $wanted"
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    ;;
 clip-html)
     # A spreadsheet's two flavours: the HTML table wins, merges and all.
     fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
