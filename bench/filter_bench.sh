@@ -12,7 +12,7 @@
 # runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh csv2latex time bc hyperfine
+scripts/install-deps.sh test csv2latex time bc hyperfine
 scripts/build.sh >/dev/null
 
 runs=${RUNS:-10}
