@@ -19,19 +19,18 @@ bool Is(const char* Argument, const char* Long, const char* Short) {
 std::optional<int> AnswerCommandLine(int argc, char** argv) {
     for (int I = 1; I < argc; ++I) {
         if (Is(argv[I], "--help", "-h")) {
-            std::fputs(Tr("Aufruf: quorvel [QT-OPTION]...\n"
-                          "Öffnet das Fenster, das Tabellenzellen aus der Zwischenablage in "
-                          "LaTeX-Code umwandelt.\n"
-                          "\n"
-                          "  -h, --help     diese Hilfe zeigen und beenden\n"
-                          "  -v, --version  die Version zeigen und beenden\n"
-                          "\n"
-                          "Die Optionen von Qt, etwa -platform, -display und -style, gelten wie "
-                          "für jedes Qt-Programm.\n"
-                          "Ohne grafische Sitzung wandelt quorvel-convert um (quorvel-convert "
-                          "--help).\n")
-                           .c_str(),
-                       stdout);
+            // One text a line: each is translated on its own.
+            for (const std::string& Line :
+                 {Tr("Aufruf: quorvel [QT-OPTION]..."),
+                  Tr("Öffnet das Fenster, das Tabellenzellen aus der Zwischenablage in "
+                     "LaTeX-Code umwandelt."),
+                  std::string(), Tr("  -h, --help     diese Hilfe zeigen und beenden"),
+                  Tr("  -v, --version  die Version zeigen und beenden"), std::string(),
+                  Tr("Die Optionen von Qt, etwa -platform, -display und -style, gelten wie für "
+                     "jedes Qt-Programm."),
+                  Tr("Ohne grafische Sitzung wandelt quorvel-convert um (quorvel-convert "
+                     "--help).")})
+                std::printf("%s\n", Line.c_str());
             return 0;
         }
         if (Is(argv[I], "--version", "-v")) {
@@ -47,7 +46,7 @@ std::optional<int> RefuseLeftArguments(int argc, char** argv) {
         return std::nullopt;
     std::fprintf(
         stderr, "%s\n",
-        FormatText(Tr("quorvel: unbekanntes Argument \"%1\" (quorvel --help zeigt die Aufrufform)"),
+        FormatText(Tr("quorvel: unbekanntes Argument „%1“ (quorvel --help zeigt die Aufrufform)"),
                    {argv[1]})
             .c_str());
     return ExitUsage;

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Bytes.h"
+#include "Languages.h"
 #include "Messages.h"
 #include "SysUtils.h"
 
@@ -76,6 +77,7 @@ TApplication::TApplication(int& argc, char** argv) {
         const TNoDisplayGuard Guard;
         Qt = std::make_unique<TGuardedApplication>(argc, argv);
     }
+    UseLanguage(CurrentLanguage()); // now Qt's own texts too
     Application = this;
 }
 
