@@ -14,7 +14,7 @@
 # Usage: bench/filter_bench.sh [EARLIER_FILTER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh csv2latex time bc hyperfine
+scripts/install-deps.sh test csv2latex time bc hyperfine
 scripts/build.sh >/dev/null
 
 runs=${RUNS:-10}

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${BUILD:-}" ]; then
-    scripts/install-deps.sh python3-pandas python3-lxml python3-jinja2 time bc
+    scripts/install-deps.sh test python3-pandas python3-lxml python3-jinja2 time bc
     scripts/build.sh >/dev/null
     BUILD=build
 fi

@@ -4,7 +4,7 @@
 # visible, and the resident memory once it is. Prints the two ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh bc
+scripts/install-deps.sh test bc
 scripts/build.sh >/dev/null
 
 source tests/lib.sh

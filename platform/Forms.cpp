@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Bytes.h"
+#include "Languages.h"
 #include "Messages.h"
 #include "SysUtils.h"
 
@@ -9,6 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 TApplication* Application = nullptr;
 
@@ -27,6 +31,38 @@ public:
     }
 };
 
+// WORKAROUND: Qt ends a program that finds no display with qFatal, which
+// aborts (status 134) after several lines about plugins and reinstalling.
+// While the application object is made, Qt's messages are held back: a
+// fatal one ends the program with our one line instead and status 1, and
+// where the start succeeds they are passed on as they came.
+class TNoDisplayGuard {
+public:
+    TNoDisplayGuard() { Previous = qInstallMessageHandler(Hold); }
+    ~TNoDisplayGuard() {
+        qInstallMessageHandler(Previous);
+        for (const auto& [Type, Text] : Held)
+            Previous(Type, QMessageLogContext(), Text);
+        Held.clear();
+    }
+    TNoDisplayGuard(const TNoDisplayGuard&) = delete;
+    TNoDisplayGuard& operator=(const TNoDisplayGuard&) = delete;
+
+private:
+    static void Hold(QtMsgType Type, const QMessageLogContext&, const QString& Text) {
+        if (Type != QtFatalMsg) {
+            Held.emplace_back(Type, Text);
+            return;
+        }
+        std::fprintf(stderr, "%s\n", NoDisplayMessage().c_str());
+        std::fflush(stderr);
+        ::_exit(NoDisplayExit);
+    }
+    static constexpr int NoDisplayExit = 1;
+    static inline std::vector<std::pair<QtMsgType, QString>> Held;
+    QtMessageHandler Previous = nullptr;
+};
+
 } // namespace
 
 std::string ErrorReportText(std::string_view Message) {
@@ -37,7 +73,11 @@ std::string ErrorReportText(std::string_view Message) {
 }
 
 TApplication::TApplication(int& argc, char** argv) {
-    Qt = std::make_unique<TGuardedApplication>(argc, argv);
+    {
+        const TNoDisplayGuard Guard;
+        Qt = std::make_unique<TGuardedApplication>(argc, argv);
+    }
+    UseLanguage(CurrentLanguage()); // now Qt's own texts too
     Application = this;
 }
 
@@ -49,6 +89,10 @@ TApplication::~TApplication() {
 void TApplication::SetTitle(const std::string& Title) {
     AppTitle = Title;
     QApplication::setApplicationName(FromBytes(Title));
+}
+
+void TApplication::SetDesktopFileName(const std::string& Name) {
+    QGuiApplication::setDesktopFileName(FromBytes(Name));
 }
 
 int TApplication::Run() {
@@ -91,9 +135,9 @@ bool TApplication::ShowCloseFailure(std::string_view Message) {
     QMessageBox Box(QMessageBox::Critical, FromBytes(AppTitle), FromBytes(Text));
     // Staying open is the default and the answer to Escape: closing
     // without saving loses the changes, so it takes a deliberate choice.
-    QPushButton* Retry = Box.addButton(FromBytes(RetrySaveCaption), QMessageBox::AcceptRole);
+    QPushButton* Retry = Box.addButton(FromBytes(RetrySaveCaption()), QMessageBox::AcceptRole);
     QPushButton* Close =
-        Box.addButton(FromBytes(CloseUnsavedCaption), QMessageBox::DestructiveRole);
+        Box.addButton(FromBytes(CloseUnsavedCaption()), QMessageBox::DestructiveRole);
     Box.setDefaultButton(Retry);
     Box.setEscapeButton(Retry);
     Box.setWindowModality(Qt::ApplicationModal);

@@ -23,12 +23,19 @@ std::string ErrorReportText(std::string_view Message);
 
 class TApplication {
 public:
+    // Takes Qt's own options out of argc and argv. Where there is no display
+    // to start on, it ends the program with one line and status 1.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
     void SetTitle(const std::string& Title);
+    // The name of the desktop file that launches the program, without
+    // ".desktop": the window's app id on Wayland, by which docks and task
+    // switchers find its launcher. On X11 they match the window's class,
+    // the title, against the desktop file's StartupWMClass.
+    void SetDesktopFileName(const std::string& Name);
 
     // Creates the form from Args; the first one created is the main window.
     template <typename TFormClass, typename... TArgs>

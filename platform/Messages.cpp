@@ -1,27 +1,45 @@
 #include "Messages.h"
 
+#include "Translate.h"
+
 std::string CannotWriteMessage(const std::string& Path) {
-    return "nach " + Path + " kann nicht geschrieben werden";
+    return FormatText(Tr("nach %1 kann nicht geschrieben werden"), {Path});
 }
 
 std::string LockBusyMessage(const std::string& Path, const std::string& LockPath) {
-    return CannotWriteMessage(Path) + ", solange ein anderes Programm die Sperre " + LockPath +
-           " hält";
+    return FormatText(Tr("nach %1 kann nicht geschrieben werden, solange ein anderes Programm "
+                         "die Sperre %2 hält"),
+                      {Path, LockPath});
 }
 
 std::string CannotReadMessage(const std::string& Path, TProfileProblem Problem) {
-    std::string Why;
     switch (Problem) {
     case ppNotRegular:
-        Why = ", da es keine gewöhnliche Datei ist";
-        break;
+        return FormatText(Tr("aus %1 kann nicht gelesen werden, da es keine gewöhnliche Datei "
+                             "ist; es gelten die Voreinstellungen"),
+                          {Path});
     case ppTooLarge:
-        Why = ", da es größer als " + std::to_string(MaxProfileFile >> 20) + " MB ist";
-        break;
+        return FormatText(Tr("aus %1 kann nicht gelesen werden, da es größer als %2 MB ist; es "
+                             "gelten die Voreinstellungen"),
+                          {Path, std::to_string(MaxProfileFile >> 20)});
     case ppNone:
     case ppCannotOpen:
     case ppCannotRead:
         break;
     }
-    return "aus " + Path + " kann nicht gelesen werden" + Why + "; es gelten die Voreinstellungen";
+    return FormatText(Tr("aus %1 kann nicht gelesen werden; es gelten die Voreinstellungen"),
+                      {Path});
+}
+
+std::string RetrySaveCaption() {
+    return Tr("Erneut versuchen");
+}
+
+std::string CloseUnsavedCaption() {
+    return Tr("Ohne Speichern schließen");
+}
+
+std::string NoDisplayMessage() {
+    return Tr("quorvel braucht eine grafische Sitzung (X11 oder Wayland); quorvel-convert "
+              "wandelt auch ohne eine um");
 }

@@ -1,6 +1,6 @@
-// The texts that the user reads about the settings file, and the choices of
-// the box that reports a refused save, in one place for the interface's
-// language.
+// The texts that the user reads about the settings file, the choices of
+// the box that reports a refused save, and the window's one word without a
+// display, in one place, in the interface's language (Translate.h).
 #pragma once
 
 #include "ProfileFile.h"
@@ -15,5 +15,8 @@ std::string LockBusyMessage(const std::string& Path, const std::string& LockPath
 std::string CannotReadMessage(const std::string& Path, TProfileProblem Problem);
 
 // The refused save's box: the window stays open, or closes all the same.
-inline constexpr const char* RetrySaveCaption = "Erneut versuchen";
-inline constexpr const char* CloseUnsavedCaption = "Ohne Speichern schließen";
+std::string RetrySaveCaption();
+std::string CloseUnsavedCaption();
+
+// The window started where there is no display to show it on.
+std::string NoDisplayMessage();

@@ -417,17 +417,53 @@ std::string PerUserProfilePath(std::string_view App, std::string_view File) {
     return Base + "/" + std::string(App) + "/" + std::string(File);
 }
 
+std::vector<std::string> SystemConfigFolders(const char* ConfigDirs) {
+    std::vector<std::string> Folders;
+    const std::string_view Dirs = ConfigDirs && ConfigDirs[0] ? ConfigDirs : "/etc/xdg";
+    for (std::size_t Begin = 0; Begin <= Dirs.size();) {
+        std::size_t End = Dirs.find(':', Begin);
+        if (End == std::string_view::npos)
+            End = Dirs.size();
+        std::string Folder(Dirs.substr(Begin, End - Begin));
+        Begin = End + 1;
+        // Relative entries are invalid, and ignored, by the base directory rules.
+        if (Folder.empty() || Folder.front() != '/')
+            continue;
+        while (Folder.size() > 1 && Folder.back() == '/')
+            Folder.pop_back();
+        Folders.push_back(std::move(Folder));
+    }
+    return Folders;
+}
+
+std::string SystemProfilePath(const char* ConfigDirs, std::string_view App, std::string_view File) {
+    for (const std::string& Folder : SystemConfigFolders(ConfigDirs)) {
+        std::string Path =
+            (Folder == "/" ? "" : Folder) + "/" + std::string(App) + "/" + std::string(File);
+        if (Exists(Path))
+            return Path;
+    }
+    return {};
+}
+
 std::string ProfileReadPath(const TProfileLocation& Location) {
+    if (Location.Beside.empty())
+        return Location.PerUser;
     return !Location.PerUser.empty() && Exists(Location.PerUser) ? Location.PerUser
                                                                  : Location.Beside;
 }
 
 bool ProfileWritePath(const TProfileLocation& Location, std::string& Path) {
-    if (Location.PerUser.empty() || Exists(Location.PerUser)) {
-        Path = Location.PerUser.empty() ? Location.Beside : Location.PerUser;
+    if (Location.PerUser.empty()) {
+        // Without a home, an installed program has nowhere of its own.
+        Path = Location.WritesBeside ? Location.Beside : std::string();
+        return Location.WritesBeside;
+    }
+    if (Exists(Location.PerUser)) {
+        Path = Location.PerUser;
         return true;
     }
-    if (::access(DirectoryOf(Location.Beside).c_str(), W_OK) == 0) {
+    if (Location.WritesBeside && ::access(DirectoryOf(Location.Beside).c_str(), W_OK) == 0) {
         Path = Location.Beside;
         return true;
     }

@@ -21,24 +21,38 @@
 #include <vector>
 
 // Where a program's settings file lives: beside the program, and a
-// per-user copy for when the program's folder cannot be written, as on a
-// system-wide install. An empty PerUser: the file beside, and nothing else.
+// per-user copy for when the program's folder cannot be written. An empty
+// PerUser: the file beside, and nothing else. A program installed system-wide
+// never writes beside itself: then Beside is the administrator's defaults,
+// read until the user's first save starts the per-user file from them, and
+// empty where there are none.
 struct TProfileLocation {
-    TProfileLocation(std::string Beside, std::string PerUser = {})
-        : Beside(std::move(Beside)), PerUser(std::move(PerUser)) {}
+    TProfileLocation(std::string Beside, std::string PerUser = {}, bool WritesBeside = true)
+        : Beside(std::move(Beside)), PerUser(std::move(PerUser)), WritesBeside(WritesBeside) {}
     std::string Beside;
     std::string PerUser;
+    bool WritesBeside;
 };
 
 // $XDG_CONFIG_HOME/App/File, or $HOME/.config/App/File where
 // XDG_CONFIG_HOME is unset, empty or not absolute; empty without a home.
 std::string PerUserProfilePath(std::string_view App, std::string_view File);
 
-// Reads use the per-user file where it exists, otherwise the file beside.
+// The folders of ConfigDirs, a value of $XDG_CONFIG_DIRS, in their order:
+// the absolute ones, without trailing "/"; {"/etc/xdg"} for null or empty.
+std::vector<std::string> SystemConfigFolders(const char* ConfigDirs);
+
+// The first Folder/App/File that exists, for the folders of ConfigDirs;
+// empty where there is none.
+std::string SystemProfilePath(const char* ConfigDirs, std::string_view App, std::string_view File);
+
+// Reads use the per-user file where it exists, otherwise the file beside
+// (the per-user one where there is none).
 std::string ProfileReadPath(const TProfileLocation& Location);
 
 // The file that writes go to: the per-user file where it exists; otherwise
-// the file beside where this user can write its folder; otherwise the
+// the file beside where it may be written and this user can write its
+// folder; otherwise the
 // per-user file, whose folders are made now with mode 0700 and which its
 // first save makes as a copy of the file beside, so that its other lines
 // survive. False when the folders cannot be made, with Path naming the file.

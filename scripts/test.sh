@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite in build/, then the whole
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-san/ (clang), which also runs the fuzz targets.
+# Installs everything the tests use, builds and runs every test: the suite
+# in build/, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-san/ (clang), which also runs the fuzz
+# targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
 scripts/build.sh
 (cd build && ctest --output-on-failure -j2)
 

@@ -4,14 +4,43 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
-std::string SettingsFilePath() {
-    const std::string Exe = ExecutablePath();
-    return Exe.substr(0, Exe.rfind('/') + 1) + Settings::FileName;
+namespace {
+
+constexpr const char* AppFolder = "quorvel";
+
+std::string FolderOf(const std::string& Path) {
+    return Path.substr(0, Path.rfind('/') + 1);
+}
+
+// The folder as the kernel names the running program's, where it resolves:
+// /bin is /usr/bin on a merged system.
+std::string Resolved(const std::string& Folder) {
+    char Real[PATH_MAX];
+    return ::realpath(Folder.c_str(), Real) ? std::string(Real) : Folder;
+}
+
+} // namespace
+
+TProfileLocation SettingsLocationOf(const TSettingsFacts& Facts) {
+    const std::string Folder = FolderOf(Facts.Executable);
+    for (const std::string& Bin : Facts.InstalledBins)
+        if (!Bin.empty() && (Folder == Bin + "/" || Folder == Resolved(Bin) + "/"))
+            return TProfileLocation(
+                SystemProfilePath(Facts.ConfigDirs, AppFolder, Settings::FileName), Facts.PerUser,
+                false);
+    return TProfileLocation(Folder + Settings::FileName, Facts.PerUser);
 }
 
 TProfileLocation WindowSettingsLocation() {
-    return TProfileLocation(SettingsFilePath(), PerUserProfilePath("quorvel", Settings::FileName));
+    TSettingsFacts Facts;
+    Facts.Executable = ExecutablePath();
+    Facts.InstalledBins = {QUORVEL_INSTALL_BINDIR, QUORVEL_PACKAGE_BINDIR};
+    Facts.ConfigDirs = std::getenv("XDG_CONFIG_DIRS");
+    Facts.PerUser = PerUserProfilePath(AppFolder, Settings::FileName);
+    return SettingsLocationOf(Facts);
 }
 
 void ReadStoredOptions(const TIniFile& Ini, TTableOptions& Options) {

@@ -1,7 +1,6 @@
-// The options kept between runs: the settings file's place beside the
-// program, and the one reader and writer that the window and the filter
-// share. Which options are kept, under which keys, is the option table's
-// (Options.h).
+// The options kept between runs: the settings file's place, and the one
+// reader and writer that the window and the filter share. Which options are kept, under which keys,
+// is the option table's (Options.h).
 #pragma once
 
 #include "Options.h"
@@ -9,12 +8,24 @@
 #include "platform/IniFiles.h"
 
 #include <string>
+#include <vector>
 
-// The directory of the executable with its trailing "/", then the file name.
-std::string SettingsFilePath();
+// What the settings' place depends on.
+struct TSettingsFacts {
+    std::string Executable;                 // the program's full path
+    std::vector<std::string> InstalledBins; // where the build installs its programs
+    const char* ConfigDirs = nullptr;       // $XDG_CONFIG_DIRS
+    std::string PerUser;                    // $XDG_CONFIG_HOME/quorvel/Quorvel.ini
+};
 
-// The window's settings: the file beside the program, with a per-user copy
-// in $XDG_CONFIG_HOME/quorvel/ for when the program's folder is not ours.
+// A program in one of InstalledBins, for everyone root included, reads and
+// writes only PerUser, which its first save starts from the administrator's
+// defaults, the first quorvel/Quorvel.ini of ConfigDirs. Any other program
+// keeps its file beside itself, with PerUser for when its folder is not
+// this user's to write.
+TProfileLocation SettingsLocationOf(const TSettingsFacts& Facts);
+
+// The settings of this program, the window and the filter alike.
 TProfileLocation WindowSettingsLocation();
 
 // Sets every kept option from Ini; keys that are missing or unreadable get

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/ProfileFile.h"
 #include "platform/SysUtils.h"
+#include "settings/StoredOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -802,5 +804,151 @@ INSTANTIATE_TEST_SUITE_P(Profile, ProfileLocation, testing::ValuesIn(LocationCas
                          [](const testing::TestParamInfo<TLocationCase>& I) {
                              return I.param.Name;
                          });
+
+} // namespace
+
+namespace {
+
+struct TFoldersCase {
+    const char* Name;
+    const char* ConfigDirs;
+    std::vector<std::string> Folders;
+};
+
+void PrintTo(const TFoldersCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+// The base directory rules: /etc/xdg where the variable is unset or empty,
+// relative entries ignored.
+const TFoldersCase FoldersCases[] = {
+    {"Unset", nullptr, {"/etc/xdg"}},
+    {"Empty", "", {"/etc/xdg"}},
+    {"InOrder", "/opt/site/xdg:/etc/xdg", {"/opt/site/xdg", "/etc/xdg"}},
+    {"TrailingSlashes", "/etc/xdg//", {"/etc/xdg"}},
+    {"RelativeAndEmptyIgnored", "rel/xdg::/etc/xdg:", {"/etc/xdg"}},
+    {"OnlyRelative", "rel/xdg", {}},
+    {"Root", "/", {"/"}},
+};
+
+class SystemFolders : public testing::TestWithParam<TFoldersCase> {};
+
+TEST_P(SystemFolders, FollowTheBaseDirectoryRules) {
+    EXPECT_EQ(SystemConfigFolders(GetParam().ConfigDirs), GetParam().Folders);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SystemFolders, testing::ValuesIn(FoldersCases),
+                         [](const testing::TestParamInfo<TFoldersCase>& I) {
+                             return I.param.Name;
+                         });
+
+// Where the settings go, by the facts the place depends on, laid out in a
+// temporary folder: a bin folder that the build installs into, two folders
+// of $XDG_CONFIG_DIRS and a home. The bin folder that root may write is a
+// writable one here, so that the cases run as any user.
+enum TProgramIn { piInstalledBin, piLinkToInstalledBin, piOwnFolder };
+enum TSettingsFile { sfNone, sfDefaults, sfSiteDefaults, sfPerUser, sfBeside };
+
+struct TPlaceCase {
+    const char* Name;
+    TProgramIn Program;
+    bool BinWritable; // as root finds /usr/bin
+    std::vector<TSettingsFile> Present;
+    TSettingsFile Read;
+    TSettingsFile Written;
+};
+
+void PrintTo(const TPlaceCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
+const TPlaceCase PlaceCases[] = {
+    {"InstalledAsUser", piInstalledBin, false, {}, sfNone, sfPerUser},
+    {"InstalledAsRoot", piInstalledBin, true, {}, sfNone, sfPerUser},
+    {"InstalledAsUserStartsFromDefaults",
+     piInstalledBin,
+     false,
+     {sfDefaults},
+     sfDefaults,
+     sfPerUser},
+    {"InstalledAsRootStartsFromDefaults",
+     piInstalledBin,
+     true,
+     {sfDefaults},
+     sfDefaults,
+     sfPerUser},
+    {"FirstDefaultsOfTheListWin",
+     piInstalledBin,
+     true,
+     {sfSiteDefaults, sfDefaults},
+     sfSiteDefaults,
+     sfPerUser},
+    {"PerUserOverDefaults", piInstalledBin, true, {sfDefaults, sfPerUser}, sfPerUser, sfPerUser},
+    {"InstalledIgnoresAFileBeside", piInstalledBin, true, {sfBeside}, sfNone, sfPerUser},
+    {"InstalledBinNamedThroughALink", piLinkToInstalledBin, true, {}, sfNone, sfPerUser},
+    // Today's rules elsewhere: a copy in a folder of its own.
+    {"OwnFolderKeepsItsFileBeside", piOwnFolder, true, {sfBeside, sfDefaults}, sfBeside, sfBeside},
+    {"OwnFolderNoFileYet", piOwnFolder, true, {sfDefaults}, sfNone, sfBeside},
+};
+
+class SettingsPlace : public testing::TestWithParam<TPlaceCase> {
+protected:
+    void TearDown() override { ::chmod(Dir.File("usr/bin").c_str(), 0755); }
+    TTempDir Dir;
+};
+
+TEST_P(SettingsPlace, FollowsWhereTheProgramIs) {
+    const TPlaceCase& C = GetParam();
+    for (const char* D : {"usr", "usr/bin", "own", "site", "etc-xdg", "site/quorvel",
+                          "etc-xdg/quorvel", "home", "home/quorvel"})
+        ASSERT_EQ(::mkdir(Dir.File(D).c_str(), 0755), 0) << D;
+    ASSERT_EQ(::symlink("usr/bin", Dir.File("bin").c_str()), 0);
+    const std::string Bin = C.Program == piOwnFolder ? Dir.File("own") : Dir.File("usr/bin");
+    const std::map<TSettingsFile, std::string> Files = {
+        {sfDefaults, Dir.File("etc-xdg/quorvel/Quorvel.ini")},
+        {sfSiteDefaults, Dir.File("site/quorvel/Quorvel.ini")},
+        {sfPerUser, Dir.File("home/quorvel/Quorvel.ini")},
+        {sfBeside, Bin + "/Quorvel.ini"},
+    };
+    const auto Text = [](TSettingsFile F) {
+        return "; " + std::to_string(F) + "\n[tabelle]\ninhalt=" + std::to_string(F) + "\n";
+    };
+    for (TSettingsFile F : C.Present)
+        WriteFileBytes(Files.at(F), Text(F));
+    if (!C.BinWritable) {
+        ASSERT_EQ(::chmod(Dir.File("usr/bin").c_str(), 0555), 0);
+    }
+    const auto Snapshot = [&] {
+        std::vector<std::string> All;
+        for (const char* D : {"usr/bin", "own", "site/quorvel", "etc-xdg/quorvel"})
+            for (const std::string& Name : EntriesOf(Dir.File(D)))
+                All.push_back(std::string(D) + "/" + Name + ":" +
+                              ReadFileBytes(Dir.File(D) + "/" + Name));
+        return All;
+    };
+    const std::vector<std::string> Before = Snapshot();
+
+    TSettingsFacts Facts;
+    Facts.Executable = Bin + "/quorvel";
+    Facts.InstalledBins = {
+        C.Program == piLinkToInstalledBin ? Dir.File("bin") : Dir.File("usr/bin"), ""};
+    const std::string ConfigDirs = Dir.File("site") + ":" + Dir.File("etc-xdg");
+    Facts.ConfigDirs = ConfigDirs.c_str();
+    Facts.PerUser = Files.at(sfPerUser);
+    TIniFile Ini(SettingsLocationOf(Facts));
+    EXPECT_EQ(Ini.ReadInteger("tabelle", "inhalt", 9), C.Read == sfNone ? 9 : C.Read);
+    Ini.WriteString("rahmen", "button2", "1");
+    Ini.UpdateFile();
+
+    const std::string Written = ReadFileBytes(Files.at(C.Written));
+    EXPECT_EQ(Written, (C.Read == sfNone ? std::string() : Text(C.Read)) + "[rahmen]\nbutton2=1\n");
+    if (C.Written == sfPerUser) {
+        // Nothing written anywhere but in the home, not even a lock file.
+        EXPECT_EQ(Snapshot(), Before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsPlace, testing::ValuesIn(PlaceCases),
+                         [](const testing::TestParamInfo<TPlaceCase>& I) { return I.param.Name; });
 
 } // namespace

@@ -1144,7 +1144,7 @@ void WindowTest::refusedSaveKeepsWindowOpen() {
     WriteFileBytes(IniPath, "[tabelle]\ninhalt=0\n");
     chmod(IniPath.c_str(), 0444);
     TBoxWatcher Box;
-    Box.Press = QString::fromUtf8(RetrySaveCaption);
+    Box.Press = QString::fromStdString(RetrySaveCaption());
     Box.Arm();
     QVERIFY(!Form->close());
     QVERIFY(Box.Seen);
@@ -1172,7 +1172,7 @@ void WindowTest::refusedSaveClosesWithoutSaving() {
     chmod(IniPath.c_str(), 0444);
     QTest::mouseClick(Form->SpeedButton2, Qt::LeftButton, {}, Centre(Form->SpeedButton2));
     TBoxWatcher Box;
-    Box.Press = QString::fromUtf8(CloseUnsavedCaption);
+    Box.Press = QString::fromStdString(CloseUnsavedCaption());
     Box.Arm();
     QVERIFY(Form->close());
     QVERIFY(Box.Seen);

@@ -10,17 +10,22 @@ prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for f in bin/quorvel bin/quorvel-convert share/applications/org.quorvel.Quorvel.desktop \
-    share/icons/hicolor/32x32/apps/quorvel.png share/icons/hicolor/64x64/apps/quorvel.png \
+    share/icons/hicolor/scalable/apps/quorvel.svg \
     share/man/man1/quorvel-convert.1.gz share/man/man1/quorvel.1.gz \
     share/bash-completion/completions/quorvel-convert \
-    share/metainfo/org.quorvel.Quorvel.metainfo.xml share/doc/quorvel/copyright; do
+    share/metainfo/org.quorvel.quorvel.metainfo.xml share/doc/quorvel/copyright; do
     [[ -s $prefix/$f ]] || fail "$f not installed"
 done
 desktop-file-validate "$prefix/share/applications/org.quorvel.Quorvel.desktop" || fail "desktop entry invalid"
-appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml" >/dev/null ||
-    fail "metainfo invalid: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.quorvel.Quorvel.metainfo.xml")"
-identify "$prefix/share/icons/hicolor/32x32/apps/quorvel.png" | grep -q ' 32x32 ' || fail "icon not 32x32"
-identify "$prefix/share/icons/hicolor/64x64/apps/quorvel.png" | grep -q ' 64x64 ' || fail "icon not 64x64"
+# Not even a pedantic note: the output is the one line of success.
+metainfo=$(appstreamcli validate --pedantic --no-net --no-color \
+    "$prefix/share/metainfo/org.quorvel.quorvel.metainfo.xml" 2>&1)
+[[ $metainfo == *"Validation was successful." && $(wc -l <<<"$metainfo") -eq 1 ]] ||
+    fail "metainfo: $metainfo"
+for size in 16 24 32 48 64 128 256; do
+    identify "$prefix/share/icons/hicolor/${size}x$size/apps/quorvel.png" | grep -q " ${size}x$size " ||
+        fail "icon at $size missing or not ${size}x$size"
+done
 man -l "$prefix/share/man/man1/quorvel-convert.1.gz" 2>/dev/null | grep -q -- '--rules' ||
     fail "manual page lacks the options"
 

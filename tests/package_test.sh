@@ -21,8 +21,9 @@ grep -q '^Recommends: qt6-wayland' <<<"$info" || fail "Recommends lacks qt6-wayl
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in ./usr/bin/quorvel ./usr/bin/quorvel-convert \
     ./usr/share/applications/org.quorvel.Quorvel.desktop \
-    ./usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
-    ./usr/share/icons/hicolor/32x32/apps/quorvel.png ./usr/share/icons/hicolor/64x64/apps/quorvel.png \
+    ./usr/share/metainfo/org.quorvel.quorvel.metainfo.xml \
+    ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/quorvel.png \
+    ./usr/share/icons/hicolor/scalable/apps/quorvel.svg \
     ./usr/share/man/man1/quorvel.1.gz ./usr/share/man/man1/quorvel-convert.1.gz \
     ./usr/share/bash-completion/completions/quorvel-convert \
     ./usr/share/doc/quorvel/copyright ./usr/share/doc/quorvel/changelog.gz; do

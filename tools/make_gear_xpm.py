@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the gear wheel of the window icon and the convert button's glyph as
 XPM text (ui/Icons.h). Run by hand when the pictures change; the build only
-uses the generated header."""
+uses the generated header. The desktop icon is the same gear drawn as
+vectors (packaging/WriteIcons.cpp)."""
 import math
-import sys
 
 def gear(size, ground):
     c = (size - 1) / 2.0
@@ -56,7 +56,4 @@ print('// 32 x 32 on a transparent ground: the window icon.')
 print(xpm('GearIconXpm', 32, '.', 'None'))
 print('\n// 16 x 16 on purple, which the button draws as transparent.')
 print(xpm('GearGlyphXpm', 16, 'p', '#800080'))
-if len(sys.argv) > 1:
-    print('\n// %d x %d on a transparent ground: the installed desktop icon.' % ((int(sys.argv[1]),) * 2))
-    print(xpm('GearLargeXpm', int(sys.argv[1]), '.', 'None'))
 print('// clang-format on')

@@ -174,6 +174,65 @@ package)
     grep -qx 'button2=0' "$work/home-daemon/$settings" || fail "second user's settings missing"
     grep -qx 'button2=1' "$work/home-nobody/$settings" || fail "first user's settings changed"
     ;;
+system-package)
+    # Installed for real, run as root and as a user: every save lands in
+    # the user's home, none in /usr/bin, and removing the package leaves
+    # nothing behind. It changes the system, so it runs only where the
+    # package is not installed already and leaves it so.
+    deb=${3:-}
+    [[ -s $deb ]] || fail "no package $deb"
+    ((EUID == 0)) || skip "needs root to install the package"
+    [[ $(dpkg-query -W -f='${Status}' quorvel 2>/dev/null) != *" installed" ]] ||
+        skip "quorvel is installed already"
+    remove_package() {
+        apt-get remove -y -qq -o DPkg::Lock::Timeout=120 quorvel >/dev/null 2>&1
+    }
+    trap 'remove_package; cleanup' EXIT
+    apt-get install -y -qq -o DPkg::Lock::Timeout=120 --no-install-recommends "$deb" \
+        >"$work/log" 2>&1 || fail "apt-get install"
+    dpkg-query -L quorvel >"$work/files"
+    # The administrator's defaults: the left rule on.
+    mkdir -p "$work/xdg/quorvel" && printf '; vom Verwalter\n[rahmen]\nbutton2=1\n' \
+        >"$work/xdg/quorvel/Quorvel.ini"
+    settings=.config/quorvel/Quorvel.ini
+    for user in root nobody; do
+        home=$work/home-$user
+        mkdir "$home" && chown "$user" "$home"
+        runuser -u "$user" -- env DISPLAY="$DISPLAY" XDG_RUNTIME_DIR= XDG_CONFIG_HOME= \
+            XDG_CONFIG_DIRS="$work/xdg" HOME="$home" /usr/bin/quorvel >"$work/log" 2>&1 &
+        program=$!
+        pids+=($program)
+        find_window
+        left_line_is "#000000" # from the administrator's defaults
+        click_header_rule      # header rule off
+        close_window
+        wait_for 10 program_ended || fail "window of $user did not close"
+        grep -qx 'button6=0' "$home/$settings" || fail "no settings in the home of $user"
+        grep -qx '; vom Verwalter' "$home/$settings" || fail "$user's file lacks the defaults' lines"
+    done
+    [[ -z $(ls -A /usr/bin | grep -i '^quorvel\.ini') ]] || fail "settings written in /usr/bin"
+    remove_package || fail "apt-get remove"
+    while read -r f; do
+        [[ -d $f && $f != */quorvel ]] && continue # shared folders such as /usr/share stay
+        [[ ! -e $f ]] || fail "$f left behind by apt-get remove"
+    done <"$work/files"
+    [[ -z $(ls -A /usr/bin | grep -i '^quorvel') ]] || fail "left in /usr/bin: $(ls /usr/bin | grep -i quorvel)"
+    [[ ! -e /etc/xdg/quorvel ]] || fail "/etc/xdg/quorvel written"
+    ;;
+wm-class)
+    # Docks tie the window to its launcher by the class in WM_CLASS.
+    desktop=$(dirname "$0")/../../packaging/org.quorvel.Quorvel.desktop
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [[ -n $wanted ]] || fail "no StartupWMClass in $desktop"
+    dir=$(new_program_dir run)
+    start_program "$dir"
+    got=$(xprop -id "$window" WM_CLASS)
+    # WM_CLASS(STRING) = "instance", "class"
+    [[ $got =~ \"([^\"]*)\",\ \"([^\"]*)\"$ ]] || fail "no WM_CLASS: $got"
+    [[ ${BASH_REMATCH[2]} == "$wanted" ]] || fail "class ${BASH_REMATCH[2]}, StartupWMClass $wanted"
+    close_window
+    wait_for 10 program_ended || fail "window did not close"
+    ;;
 clip-html)
     # A spreadsheet's two flavours: the HTML table wins, merges and all.
     fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
