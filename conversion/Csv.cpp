@@ -87,8 +87,8 @@ bool ScanPlain(const char* P, const char* const End, const char* const Limit, co
 // returns the start of the first record not taken.
 template <bool Wide>
 inline __attribute__((always_inline)) const char*
-CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& Counts,
-               std::size_t& Records) {
+CountRecordsOf(const char* P, const char* const End, const char D, const std::uintptr_t Shift,
+               TRowCounts& Counts, std::size_t& Records) {
     TRowCounts C = Counts; // in a local, which the loads cannot alias
     const char* Taken = P;
     std::size_t Ended = 0;
@@ -112,7 +112,7 @@ CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& C
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
             C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Span));
             C.HasText = C.HasText || (Text & Span) != 0;
-            C.EndRow();
+            C.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P) + At);
             ++Ended;
             From = At + 1;
         }
@@ -133,26 +133,28 @@ CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& C
     return Taken;
 }
 
-const char* CountRecordsPlain(const char* P, const char* End, char D, TRowCounts& Counts,
-                              std::size_t& Records) {
-    return CountRecordsOf<false>(P, End, D, Counts, Records);
+const char* CountRecordsPlain(const char* P, const char* End, char D, std::uintptr_t Shift,
+                              TRowCounts& Counts, std::size_t& Records) {
+    return CountRecordsOf<false>(P, End, D, Shift, Counts, Records);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2,popcnt"))) const char*
-CountRecordsWide(const char* P, const char* End, char D, TRowCounts& Counts, std::size_t& Records) {
-    return CountRecordsOf<true>(P, End, D, Counts, Records);
+__attribute__((target("avx2,popcnt"))) const char* CountRecordsWide(const char* P, const char* End,
+                                                                    char D, std::uintptr_t Shift,
+                                                                    TRowCounts& Counts,
+                                                                    std::size_t& Records) {
+    return CountRecordsOf<true>(P, End, D, Shift, Counts, Records);
 }
 #endif
 
-const char* CountRecords(const char* P, const char* End, char D, TRowCounts& Counts,
-                         std::size_t& Records) {
+const char* CountRecords(const char* P, const char* End, char D, std::uintptr_t Shift,
+                         TRowCounts& Counts, std::size_t& Records) {
 #if defined(__x86_64__)
     static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     if (Wide)
-        return CountRecordsWide(P, End, D, Counts, Records);
+        return CountRecordsWide(P, End, D, Shift, Counts, Records);
 #endif
-    return CountRecordsPlain(P, End, D, Counts, Records);
+    return CountRecordsPlain(P, End, D, Shift, Counts, Records);
 }
 #endif
 
@@ -250,7 +252,7 @@ struct TFieldCounts {
     void Text(std::string_view) {}
     void Break() {}
     void EndField() { ++Fields; }
-    void EndRecord(bool Empty) {
+    void EndRecord(bool Empty, const char*) {
         if (!Empty)
             Records.push_back(Fields);
         Fields = 0;
@@ -292,8 +294,15 @@ void TCsvMeasure::Start(bool Complete) {
     Delimiter = DetectDelimiter(Head, Complete);
     Reader = TCsvReader(Delimiter);
     Counter.Delimiter = Delimiter;
-    Reader.Feed(Head, Counter);
+    Counter.Fed = 0;
+    Read(Head);
     std::string().swap(Head);
+}
+
+void TCsvMeasure::Read(std::string_view Block) {
+    Counter.Shift = Counter.Fed - reinterpret_cast<std::uintptr_t>(Block.data());
+    Counter.Fed += Block.size();
+    Reader.Feed(Block, Counter);
 }
 
 void TCsvMeasure::Feed(std::string_view Block) {
@@ -302,7 +311,7 @@ void TCsvMeasure::Feed(std::string_view Block) {
     if (FindCommands)
         Commands.Feed(Block);
     if (Delimiter != 0)
-        return Reader.Feed(Block, Counter);
+        return Read(Block);
     Head.append(Block);
     if (Head.size() >= DetectBytes ||
         static_cast<std::size_t>(std::count(Head.begin(), Head.end(), '\n')) >= DetectRecords)
@@ -318,6 +327,7 @@ TCsvSize TCsvMeasure::Finish() {
     Result.QuoteLine = Reader.QuoteLine();
     Result.Size.Rows = Counter.Counts.Rows;
     Result.Size.Columns = Counter.Counts.Columns;
+    Result.Size.LongestRow = Counter.Counts.Longest;
     Result.Size.Packages = FindCommands ? Commands.Size().Packages : 0u;
     return Result;
 }
@@ -333,14 +343,14 @@ bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const ch
         !UnquoteRecord(P, End, Delimiter, Delimiters, nullptr, None))
         return false;
     Fields = Delimiters + 1;
-    EndRecord(false);
+    EndRecord(false, End);
     return true;
 }
 
 const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
                                                 std::size_t& Records) {
 #if defined(__SSE2__)
-    return CountRecords(P, End, Delimiter, Counts, Records);
+    return CountRecords(P, End, Delimiter, Shift, Counts, Records);
 #else
     (void)End;
     (void)Records;
@@ -378,10 +388,7 @@ const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std
             W.Escaper.EndRow(W.Current);
             W.EndRow(true, 1);
         } else {
-            std::size_t Tabs = 0;
-            W.Escaper.CopyRow(Q, RunEnd, W.Current, Tabs);
-            W.Escaper.EndRow(W.Current);
-            W.EndRow(false, Tabs + 1);
+            W.CopyRecord(Q, RunEnd);
         }
         ++Ended;
         if (*Q++ == '\r' && *Q == '\n')
@@ -413,11 +420,22 @@ bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char*
         P = W.Plain.data();
         End = OutEnd;
     }
-    std::size_t Tabs = 0;
-    W.Escaper.CopyRow(P, End, W.Current, Tabs);
-    W.Escaper.EndRow(W.Current);
-    W.EndRow(false, Tabs + 1);
+    W.CopyRecord(P, End);
     return true;
+}
+
+// A record in the text's form, copied and ended as the text's writer copies
+// a row, in pieces where its LaTeX grows long.
+void TCsvWriter::CopyRecord(const char*& P, const char* End) {
+    std::size_t Tabs = 0;
+    for (;;) {
+        Escaper.CopyRow(P, End, Current, Tabs, SpillAt);
+        if (P == End || *P == '\r' || *P == '\n')
+            break;
+        SpillRow();
+    }
+    Escaper.EndRow(Current);
+    EndRow(false, Tabs + 1);
 }
 
 void TCsvWriter::Feed(std::string_view Block) {
@@ -454,7 +472,7 @@ void TCsvWriter::EndField() {
     Breaks = 0;
 }
 
-void TCsvWriter::TCells::EndRecord(bool Empty) {
+void TCsvWriter::TCells::EndRecord(bool Empty, const char*) {
     W.Escaper.EndRow(W.Current);
     W.EndRow(Empty, std::max<std::size_t>(W.Cells, 1));
     W.Cells = 0;
@@ -466,14 +484,25 @@ TCsvSize MeasureCsv(std::string_view Text, char Delimiter, bool FindCommands) {
     return Measure.Finish();
 }
 
-std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
-                                    char Delimiter) {
+TConversionReport ConvertCsv(std::string_view Text, const TTableOptions& Options, char Delimiter,
+                             const TLineSink& Sink) {
     const TCsvSize Size = MeasureCsv(Text, Delimiter, Options.Escape == emMarkup);
-    std::vector<std::string> Lines;
+    TConversionReport Refused;
     if (Size.Unclosed)
-        return Lines;
-    TCsvWriter Writer(Options, Size, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+        return Refused;
+    if (Size.Size.LongestRow > MaxRowBytes) {
+        Refused.RowTooLong = true;
+        return Refused;
+    }
+    TCsvWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();
+    return Writer.Report();
+}
+
+std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
+                                    char Delimiter) {
+    std::vector<std::string> Lines;
+    ConvertCsv(Text, Options, Delimiter, [&Lines](std::string_view L) { Lines.emplace_back(L); });
     return Lines;
 }

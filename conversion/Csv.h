@@ -12,6 +12,7 @@
 #include "TabularGenerator.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 
 // The reader: no state but where it is in the current field. The
 // handler's Text(std::string_view) takes a field's bytes, Break() a line
-// break within a quoted field, EndField() and EndRecord(bool Empty) the
-// ends; an Empty record had no byte at all. Most records hold no quote:
+// break within a quoted field, EndField() and EndRecord(bool Empty,
+// const char* At) the ends; an Empty record had no byte at all, and At is
+// the break that ends it in the block, null at the end of the input. Most records hold no quote:
 // PlainRecords(P, End, Records) is offered the block from a record's start
 // and may take a run of whole records, each ended by LF (or CR LF), that
 // hold none, returning where it stopped (after a LF) and their number in
@@ -155,7 +157,7 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
         }
         if (Any)
             Handler.EndField();
-        Handler.EndRecord(!Any);
+        Handler.EndRecord(!Any, P - 1);
         Any = false;
         State = csStart;
         NewLine(C, P, End);
@@ -167,7 +169,7 @@ template <typename THandler> bool TCsvReader::Finish(THandler& Handler) {
         return false;
     if (Any) {
         Handler.EndField();
-        Handler.EndRecord(false);
+        Handler.EndRecord(false, nullptr);
     }
     Any = false;
     State = csStart;
@@ -197,19 +199,22 @@ private:
         TRowCounts Counts;
         std::size_t Fields = 0;
         char Delimiter = ',';
+        std::uintptr_t Fed = 0;   // bytes of the blocks before this one and of it
+        std::uintptr_t Shift = 0; // from an address in the block to its offset
         bool PlainRecord(const char* P, const char* End, const char* Limit);
         const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
         void Text(std::string_view) {}
         void Break() {}
         void EndField() { ++Fields; }
-        void EndRecord(bool Empty) {
+        void EndRecord(bool Empty, const char* At) {
             Counts.HasText = !Empty;
             Counts.Tabs = Fields == 0 ? 0 : Fields - 1;
             Fields = 0;
-            Counts.EndRow();
+            Counts.EndRowAt(At ? Shift + reinterpret_cast<std::uintptr_t>(At) : Fed);
         }
     };
     void Start(bool Complete);
+    void Read(std::string_view Block);
 
     char Delimiter;
     bool FindCommands;
@@ -238,9 +243,10 @@ private:
             ++W.Breaks;
         }
         void EndField() { W.EndField(); }
-        void EndRecord(bool Empty);
+        void EndRecord(bool Empty, const char*);
     };
     void EndField();
+    void CopyRecord(const char*& P, const char* End);
 
     TCsvReader Reader;
     char Delimiter;
@@ -251,6 +257,10 @@ private:
 
 // The whole of Text, in UTF-8, measured; Delimiter 0 detects it.
 TCsvSize MeasureCsv(std::string_view Text, char Delimiter = 0, bool FindCommands = true);
-// The whole of Text as a tabular's lines; none where a quote never closes.
+// The whole of Text as a tabular's lines, through Sink; nothing where a
+// quote never closes (no rows) or a record is longer than MaxRowBytes
+// (RowTooLong).
+TConversionReport ConvertCsv(std::string_view Text, const TTableOptions& Options, char Delimiter,
+                             const TLineSink& Sink);
 std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
                                     char Delimiter = 0);
