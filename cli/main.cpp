@@ -175,7 +175,7 @@ void Convert(const TCommandLine& Line) {
             throw TFailure(NoCells);
         Report = ConvertGrid(Grid, Options, ToOutput);
     } else if (Line.From == ifCsv) {
-        TCsvMeasure Measure(Line.Delimiter, FindCommands);
+        TCsvMeasure Measure(Line.Delimiter, FindCommands, NeedsNumbers(Options));
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TCsvSize Size = Measure.Finish();
         if (Size.Unclosed)

@@ -285,9 +285,10 @@ char DetectDelimiter(std::string_view Head, bool Complete) {
     return Best;
 }
 
-TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands)
+TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
     : Delimiter(Delimiter), FindCommands(FindCommands), Reader(Delimiter), Commands(FindCommands) {
     Counter.Delimiter = Delimiter;
+    Counter.FindNumbers = FindNumbers;
 }
 
 void TCsvMeasure::Start(bool Complete) {
@@ -328,6 +329,7 @@ TCsvSize TCsvMeasure::Finish() {
     Result.Size.Rows = Counter.Counts.Rows;
     Result.Size.Columns = Counter.Counts.Columns;
     Result.Size.LongestRow = Counter.Counts.Longest;
+    Result.Size.Numbers = Counter.Cells.Columns;
     Result.Size.Packages = FindCommands ? Commands.Size().Packages : 0u;
     return Result;
 }
@@ -337,6 +339,8 @@ TCsvWriter::TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Si
       Delimiter(Size.Delimiter) {}
 
 bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const char* Limit) {
+    if (FindNumbers)
+        return false;
     std::size_t Delimiters;
     char* None = nullptr;
     if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr) &&
@@ -349,6 +353,8 @@ bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const ch
 
 const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
                                                 std::size_t& Records) {
+    if (FindNumbers)
+        return P;
 #if defined(__SSE2__)
     return CountRecords(P, End, Delimiter, Shift, Counts, Records);
 #else
@@ -361,6 +367,8 @@ const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
 // A run of records without quotes (nor TABs of their own) is copied as the
 // text's rows are, by the escaper's row loop, their delimiters made TABs.
 const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Records) {
+    if (W.InHeader())
+        return P;
     const char* const Limit =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), RunBytes);
     const char* Stop;
@@ -402,6 +410,8 @@ const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std
 // loop: its delimiters made TABs and its quoted fields unquoted, where it
 // holds no TAB of its own that would then split a cell.
 bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char* Limit) {
+    if (W.InHeader())
+        return false;
     const std::size_t Size = static_cast<std::size_t>(End - P);
     std::size_t Delimiters;
     if (W.Plain.size() < Size + 16)
@@ -450,8 +460,14 @@ void TCsvWriter::Finish() {
 }
 
 void TCsvWriter::EndField() {
-    if (Cells++ > 0)
+    if (Cells > 0)
         Current.Append(" & ");
+    // The header's cells of S columns in braces, which siunitx then takes
+    // as text, as the text's writer has them.
+    const bool Braced = InHeader() && IsSiunitxLetter(ColumnLetter(Options, Shape(), Cells));
+    ++Cells;
+    if (Braced)
+        Current.Append("{");
     if (Breaks == 0) {
         Escaper.AppendText(Field, Current);
     } else {
@@ -468,6 +484,8 @@ void TCsvWriter::EndField() {
         }
         CloseCellLines(Current);
     }
+    if (Braced)
+        Current.Append("}");
     Field.clear();
     Breaks = 0;
 }
@@ -478,15 +496,16 @@ void TCsvWriter::TCells::EndRecord(bool Empty, const char*) {
     W.Cells = 0;
 }
 
-TCsvSize MeasureCsv(std::string_view Text, char Delimiter, bool FindCommands) {
-    TCsvMeasure Measure(Delimiter, FindCommands);
+TCsvSize MeasureCsv(std::string_view Text, char Delimiter, bool FindCommands, bool FindNumbers) {
+    TCsvMeasure Measure(Delimiter, FindCommands, FindNumbers);
     Measure.Feed(Text);
     return Measure.Finish();
 }
 
 TConversionReport ConvertCsv(std::string_view Text, const TTableOptions& Options, char Delimiter,
                              const TLineSink& Sink) {
-    const TCsvSize Size = MeasureCsv(Text, Delimiter, Options.Escape == emMarkup);
+    const TCsvSize Size =
+        MeasureCsv(Text, Delimiter, Options.Escape == emMarkup, NeedsNumbers(Options));
     TConversionReport Refused;
     if (Size.Unclosed)
         return Refused;

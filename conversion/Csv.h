@@ -187,9 +187,9 @@ struct TCsvSize {
 // The first reading, from blocks split anywhere.
 class TCsvMeasure {
 public:
-    // Delimiter 0: detected from the first lines. FindCommands as for
-    // TTextMeasure.
-    TCsvMeasure(char Delimiter, bool FindCommands);
+    // Delimiter 0: detected from the first lines. FindCommands and
+    // FindNumbers as for TTextMeasure.
+    TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers = false);
     void Feed(std::string_view Block);
     // After the last block.
     TCsvSize Finish();
@@ -201,16 +201,30 @@ private:
         char Delimiter = ',';
         std::uintptr_t Fed = 0;   // bytes of the blocks before this one and of it
         std::uintptr_t Shift = 0; // from an address in the block to its offset
+        // Where asked for, field by field, as the records in one go do not.
+        bool FindNumbers = false;
+        TCellNumbers Cells;
         bool PlainRecord(const char* P, const char* End, const char* Limit);
         const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
-        void Text(std::string_view) {}
-        void Break() {}
-        void EndField() { ++Fields; }
+        void Text(std::string_view Bytes) {
+            if (FindNumbers)
+                Cells.Append(Bytes);
+        }
+        void Break() { Text("\n"); }
+        void EndField() {
+            ++Fields;
+            if (FindNumbers)
+                Cells.EndCell();
+        }
         void EndRecord(bool Empty, const char* At) {
             Counts.HasText = !Empty;
             Counts.Tabs = Fields == 0 ? 0 : Fields - 1;
             Fields = 0;
             Counts.EndRowAt(At ? Shift + reinterpret_cast<std::uintptr_t>(At) : Fed);
+            if (FindNumbers) {
+                Cells.RowHasText = !Empty;
+                Cells.NextRow();
+            }
         }
     };
     void Start(bool Complete);
@@ -247,6 +261,8 @@ private:
     };
     void EndField();
     void CopyRecord(const char*& P, const char* End);
+    // The header row is being read and has cells to brace, field by field.
+    bool InHeader() const { return BracedHeader && RowsWritten() == 0; }
 
     TCsvReader Reader;
     char Delimiter;
@@ -256,7 +272,8 @@ private:
 };
 
 // The whole of Text, in UTF-8, measured; Delimiter 0 detects it.
-TCsvSize MeasureCsv(std::string_view Text, char Delimiter = 0, bool FindCommands = true);
+TCsvSize MeasureCsv(std::string_view Text, char Delimiter = 0, bool FindCommands = true,
+                    bool FindNumbers = false);
 // The whole of Text as a tabular's lines, through Sink; nothing where a
 // quote never closes (no rows) or a record is longer than MaxRowBytes
 // (RowTooLong).

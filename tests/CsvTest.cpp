@@ -14,7 +14,7 @@ class CsvCase : public testing::TestWithParam<TCsvCase> {};
 
 TEST_P(CsvCase, GivesExpectedLines) {
     const TCsvCase& C = GetParam();
-    EXPECT_EQ(ConvertCsv(C.Csv, Plain(), C.Delimiter), C.Expected);
+    EXPECT_EQ(ConvertCsv(C.Csv, C.Options, C.Delimiter), C.Expected);
     const TCsvSize Size = MeasureCsv(C.Csv, C.Delimiter);
     EXPECT_EQ(Size.Unclosed, C.Expected.empty());
     if (Size.Unclosed) {
@@ -30,11 +30,11 @@ TEST_P(CsvCase, SplitAnywhereGivesTheSameLines) {
         GTEST_SKIP() << "no table";
     for (std::size_t At = 0; At <= C.Csv.size(); ++At) {
         const std::string_view Text = C.Csv, Head = Text.substr(0, At), Tail = Text.substr(At);
-        TCsvMeasure Measure(C.Delimiter, true);
+        TCsvMeasure Measure(C.Delimiter, true, NeedsNumbers(C.Options));
         Measure.Feed(Head);
         Measure.Feed(Tail);
         TLines Lines;
-        TCsvWriter Writer(Plain(), Measure.Finish(),
+        TCsvWriter Writer(C.Options, Measure.Finish(),
                           [&Lines](std::string_view L) { Lines.emplace_back(L); });
         Writer.Feed(Head);
         Writer.Feed(Tail);

@@ -367,7 +367,8 @@ class FilterCsv : public testing::TestWithParam<std::tuple<TCsvCase, TWayIn>> {}
 // never closes is an error that names its line, with nothing written.
 TEST_P(FilterCsv, GivesTheLibrarysLines) {
     const auto& [C, Way] = GetParam();
-    TArgs Args = PlainArgs({"--from=csv"});
+    TArgs Args = PlainArgs(C.Args);
+    Args.push_back("--from=csv");
     if (C.Delimiter != 0)
         Args.push_back(std::string("--delimiter=") + C.Delimiter);
     const TRunResult R = RunFilter(Way, Args, C.Raw.empty() ? C.Csv : C.Raw);
