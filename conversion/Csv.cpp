@@ -81,17 +81,67 @@ bool ScanPlain(const char* P, const char* const End, const char* const Limit, co
 }
 
 #if defined(__SSE2__)
+// Each bit the XOR of those up to it: of the quotes' bits, the bytes from
+// an opening quote up to its closing one, which is not among them.
+inline std::uint64_t PrefixXor(std::uint64_t X) {
+    X ^= X << 1;
+    X ^= X << 2;
+    X ^= X << 4;
+    X ^= X << 8;
+    X ^= X << 16;
+    X ^= X << 32;
+    return X;
+}
+
+// The quotes of one round of 64 bytes as the reader takes them, where it
+// can be told from bits: a quote opens at a field's start and closes at its
+// end, or a doubled one follows it.
+struct TQuoteState {
+    bool Inside = false;    // the round before ended in quotes
+    bool AfterBound = true; // ... in a delimiter or line break, or none before
+    bool AfterQuote = false;
+};
+struct TQuotes {
+    std::uint64_t Inside;  // in quotes: an opening quote and what follows it
+    std::uint64_t Odd;     // a quote past a field's start or before its end
+    std::uint64_t Doubled; // the first of a doubled quote, or a closing
+                           // quote and an opening one together
+};
+
+// Bounds: the delimiters and line breaks; Next, the byte after the round.
+inline TQuotes QuotesOf(std::uint64_t Quote, std::uint64_t Bounds, char Next, char D,
+                        TQuoteState& S) {
+    TQuotes R;
+    R.Inside = PrefixXor(Quote) ^ (S.Inside ? ~std::uint64_t{0} : 0);
+    const std::uint64_t Open = Quote & R.Inside, Close = Quote & ~R.Inside;
+    const std::uint64_t BoundBefore = (Bounds << 1) | std::uint64_t{S.AfterBound};
+    const std::uint64_t QuoteBefore = (Quote << 1) | std::uint64_t{S.AfterQuote};
+    const std::uint64_t BoundAfter =
+        (Bounds >> 1) | (std::uint64_t{Next == D || Next == '\n' || Next == '\r'} << 63);
+    const std::uint64_t QuoteAfter = (Quote >> 1) | (std::uint64_t{Next == '"'} << 63);
+    R.Odd = (Open & ~(BoundBefore | QuoteBefore)) | (Close & ~(BoundAfter | QuoteAfter));
+    R.Doubled = Close & QuoteAfter;
+    S.Inside = R.Inside >> 63;
+    S.AfterBound = Bounds >> 63;
+    S.AfterQuote = Quote >> 63;
+    return R;
+}
+
 // The records from P, a record's start, that end at a LF before the last
-// 64 bytes of the block and hold no quote and no lone CR, counted as the
-// text's rounds count rows, with the delimiter in place of the TAB;
-// returns the start of the first record not taken.
+// 64 bytes of the block, counted as the text's rounds count rows, with the
+// delimiter in place of the TAB; their quoted fields may hold delimiters,
+// doubled quotes and line breaks. Stops before a record with a lone CR or
+// a quote that the bits cannot follow, which the reader takes field by
+// field. Returns the start of the first record not taken, and in Lines the
+// lines that those taken span.
 template <bool Wide>
 inline __attribute__((always_inline)) const char*
 CountRecordsOf(const char* P, const char* const End, const char D, const std::uintptr_t Shift,
-               TRowCounts& Counts, std::size_t& Records) {
+               TRowCounts& Counts, std::size_t& Lines) {
     TRowCounts C = Counts; // in a local, which the loads cannot alias
     const char* Taken = P;
-    std::size_t Ended = 0;
+    std::size_t Passed = 0, Pending = 0;
+    TQuoteState Quotes;
     while (End - P > 64) {
         TByteMasks Bits;
 #if defined(__x86_64__)
@@ -101,19 +151,35 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
 #endif
             Bits = MasksSse2(P, D, '"', true);
         const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
-        const std::uint64_t Stop = Bits.Second | (Bits.CR & ~BeforeLF);
-        // The LFs before the first stop.
-        const std::uint64_t Ends = Stop != 0 ? Bits.LF & ((Stop & (~Stop + 1)) - 1) : Bits.LF;
+        std::uint64_t Outside = ~std::uint64_t{0};
+        std::uint64_t Stop = Bits.CR & ~BeforeLF;
+        std::uint64_t InnerBreaks = 0;
+        if (Bits.Second != 0 || Quotes.Inside) {
+            const TQuotes Q =
+                QuotesOf(Bits.Second, Bits.First | Bits.LF | Bits.CR, P[64], D, Quotes);
+            Outside = ~Q.Inside;
+            Stop = Q.Odd | (Stop & Outside);
+            InnerBreaks = (Bits.LF | (Bits.CR & ~BeforeLF)) & Q.Inside;
+        } else {
+            Quotes.AfterBound = (Bits.First | Bits.LF | Bits.CR) >> 63;
+            Quotes.AfterQuote = false;
+        }
+        const std::uint64_t Before = Stop != 0 ? (Stop & (~Stop + 1)) - 1 : ~std::uint64_t{0};
+        // The records' ends before the first stop.
+        const std::uint64_t Ends = Bits.LF & Outside & Before;
+        const std::uint64_t Cells = Bits.First & Outside;
         const std::uint64_t Text = ~(Bits.CR | Bits.LF);
         unsigned From = 0;
         for (std::uint64_t E = Ends; E != 0; E &= E - 1) {
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(E));
             const std::uint64_t Span =
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
-            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Span));
+            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Span));
             C.HasText = C.HasText || (Text & Span) != 0;
             C.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P) + At);
-            ++Ended;
+            Passed +=
+                Pending + 1 + static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Span));
+            Pending = 0;
             From = At + 1;
         }
         if (From != 0)
@@ -121,15 +187,16 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
         if (Stop != 0)
             break;
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
-        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Rest));
+        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Rest));
         C.HasText = C.HasText || (Text & Rest) != 0;
+        Pending += static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Rest));
         P += 64;
     }
     // The record not taken is read again from its start.
     C.Tabs = 0;
     C.HasText = false;
     Counts = C;
-    Records = Ended;
+    Lines = Passed;
     return Taken;
 }
 
@@ -158,35 +225,146 @@ const char* CountRecords(const char* P, const char* End, char D, std::uintptr_t 
 }
 #endif
 
-// Bytes from P up to Limit copied to Out with the delimiter D made a TAB,
-// up to the first quote or TAB of their own, where it returns; Out takes
-// sixteen bytes more than it is given.
-const char* CopyAsTabs(const char* P, const char* const Limit, const char D, char* Out) {
 #if defined(__SSE2__)
-    const __m128i Delimiter = _mm_set1_epi8(D), Quote = _mm_set1_epi8('"'),
-                  Tab = _mm_set1_epi8('\t');
-    while (Limit - P >= 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-        const __m128i IsDelimiter = _mm_cmpeq_epi8(Bytes, Delimiter);
+// One round's positions of LF, CR, the delimiter, the quote and the TAB,
+// its 64 bytes stored at Out with each delimiter made a TAB.
+struct TRoundMasks {
+    std::uint64_t LF = 0, CR = 0, Delimiter = 0, Quote = 0, Tab = 0;
+};
+
+inline __attribute__((always_inline)) TRoundMasks StoreAsTabsSse2(const char* P, char D,
+                                                                  char* Out) {
+    TRoundMasks M;
+    for (int I = 0; I < 4; ++I) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
+        const auto Of = [V](char C) { return _mm_cmpeq_epi8(V, _mm_set1_epi8(C)); };
+        const auto Bits = [](__m128i Is) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(Is)));
+        };
+        const __m128i IsDelimiter = Of(D), Tab = _mm_set1_epi8('\t');
         _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(Out),
-            _mm_or_si128(_mm_andnot_si128(IsDelimiter, Bytes), _mm_and_si128(IsDelimiter, Tab)));
-        const unsigned Stop = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(Bytes, Quote), _mm_cmpeq_epi8(Bytes, Tab))));
-        if (Stop != 0)
-            return P + __builtin_ctz(Stop);
-        P += 16;
-        Out += 16;
+            reinterpret_cast<__m128i*>(Out + 16 * I),
+            _mm_or_si128(_mm_andnot_si128(IsDelimiter, V), _mm_and_si128(IsDelimiter, Tab)));
+        M.LF |= Bits(Of('\n')) << (16 * I);
+        M.CR |= Bits(Of('\r')) << (16 * I);
+        M.Delimiter |= Bits(IsDelimiter) << (16 * I);
+        M.Quote |= Bits(Of('"')) << (16 * I);
+        M.Tab |= Bits(Of('\t')) << (16 * I);
     }
-#endif
-    for (; P != Limit; ++P) {
-        const char C = *P;
-        if (C == '"' || C == '\t')
-            return P;
-        *Out++ = C == D ? '\t' : C;
-    }
-    return P;
+    return M;
 }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline TRoundMasks StoreAsTabsAvx2(const char* P, char D,
+                                                                   char* Out) {
+    TRoundMasks M;
+    for (int I = 0; I < 2; ++I) {
+        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
+        const auto Of = [V](char C) __attribute__((target("avx2"))) {
+            return _mm256_cmpeq_epi8(V, _mm256_set1_epi8(C));
+        };
+        const auto Bits = [](__m256i Is) __attribute__((target("avx2"))) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(Is)));
+        };
+        const __m256i IsDelimiter = Of(D);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 32 * I),
+                            _mm256_blendv_epi8(V, _mm256_set1_epi8('\t'), IsDelimiter));
+        M.LF |= Bits(Of('\n')) << (32 * I);
+        M.CR |= Bits(Of('\r')) << (32 * I);
+        M.Delimiter |= Bits(IsDelimiter) << (32 * I);
+        M.Quote |= Bits(Of('"')) << (32 * I);
+        M.Tab |= Bits(Of('\t')) << (32 * I);
+    }
+    return M;
+}
+#endif
+
+// The records from P, a record's start, that end at a LF before Limit's
+// last 64 bytes, copied to Out in the text's form: delimiters made TABs,
+// and quoted fields unquoted where they hold no line break, no TAB and no
+// doubled quote; stops before a record with a lone CR, a TAB of its own or
+// a quote that the bits cannot follow, which the reader takes field by
+// field. Returns the start of the first record not taken, and in OutPast
+// the end of their copy; Out takes 64 bytes more than it is given.
+template <bool Wide>
+inline __attribute__((always_inline)) const char*
+CopyRecordsOf(const char* P, const char* const Limit, const char D, char* Out, char*& OutPast) {
+    const char* Taken = P;
+    OutPast = Out;
+    TQuoteState Quotes;
+    const std::uint64_t TabStops = D == '\t' ? 0 : ~std::uint64_t{0};
+    while (Limit - P > 64) {
+        TRoundMasks M;
+#if defined(__x86_64__)
+        if constexpr (Wide)
+            M = StoreAsTabsAvx2(P, D, Out);
+        else
+#endif
+            M = StoreAsTabsSse2(P, D, Out);
+        const std::uint64_t Breaks = M.LF | M.CR;
+        // A lone CR too, which an empty quoted field after it would join
+        // to the next LF once unquoted.
+        const std::uint64_t BeforeLF = (M.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
+        std::uint64_t Stop = (M.Tab & TabStops) | (M.CR & ~BeforeLF);
+        if (M.Quote != 0 || Quotes.Inside) {
+            const TQuotes Q = QuotesOf(M.Quote, M.Delimiter | Breaks, P[64], D, Quotes);
+            Stop |= Q.Odd | Q.Doubled | ((Breaks | M.Tab) & Q.Inside);
+            // A delimiter in quotes is the cell's own; the quotes go.
+            for (std::uint64_t In = M.Delimiter & Q.Inside; In != 0; In &= In - 1)
+                Out[__builtin_ctzll(In)] = D;
+        } else {
+            Quotes.AfterBound = (M.Delimiter | Breaks) >> 63;
+            Quotes.AfterQuote = false;
+        }
+        char* const Round = Out;
+        Out += 64;
+        if (M.Quote != 0) {
+            char* Kept = Round;
+            unsigned From = 0;
+            for (std::uint64_t Q = M.Quote; Q != 0; Q &= Q - 1) {
+                const unsigned At = static_cast<unsigned>(__builtin_ctzll(Q));
+                std::memmove(Kept, Round + From, At - From);
+                Kept += At - From;
+                From = At + 1;
+            }
+            std::memmove(Kept, Round + From, 64 - From);
+            Out = Kept + (64 - From);
+        }
+        const std::uint64_t Before = Stop != 0 ? (Stop & (~Stop + 1)) - 1 : ~std::uint64_t{0};
+        // The last record's end before the first stop; in quotes there is none.
+        if (const std::uint64_t Ends = M.LF & Before; Ends != 0) {
+            const unsigned At = 63u - static_cast<unsigned>(__builtin_clzll(Ends));
+            const std::uint64_t Upto = ~std::uint64_t{0} >> (63 - At);
+            Taken = P + At + 1;
+            OutPast = Round + At + 1 - __builtin_popcountll(M.Quote & Upto);
+        }
+        if (Stop != 0)
+            break;
+        P += 64;
+    }
+    return Taken;
+}
+
+const char* CopyRecordsPlain(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+    return CopyRecordsOf<false>(P, Limit, D, Out, OutPast);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,popcnt"))) const char*
+CopyRecordsWide(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+    return CopyRecordsOf<true>(P, Limit, D, Out, OutPast);
+}
+#endif
+
+const char* CopyRecords(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+#if defined(__x86_64__)
+    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (Wide)
+        return CopyRecordsWide(P, Limit, D, Out, OutPast);
+#endif
+    return CopyRecordsPlain(P, Limit, D, Out, OutPast);
+}
+#endif
 
 // The record P to End, its break, with quoted fields: its delimiters
 // counted in Count and, where Out is given, its cells' bytes copied to Out
@@ -364,32 +542,21 @@ const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
 #endif
 }
 
-// A run of records without quotes (nor TABs of their own) is copied as the
-// text's rows are, by the escaper's row loop, their delimiters made TABs.
+// A run of records is copied as the text's rows are, by the escaper's row
+// loop, in the text's form.
 const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Records) {
+#if defined(__SSE2__)
     if (W.InHeader())
         return P;
     const char* const Limit =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), RunBytes);
-    const char* Stop;
-    const char* From = P;
-    if (W.Delimiter == '\t') {
-        Stop = static_cast<const char*>(std::memchr(P, '"', static_cast<std::size_t>(Limit - P)));
-        if (!Stop)
-            Stop = Limit;
-    } else {
-        const std::size_t Size = static_cast<std::size_t>(Limit - P);
-        if (W.Plain.size() < Size + 16)
-            W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
-        Stop = CopyAsTabs(P, Limit, W.Delimiter, W.Plain.data());
-        From = W.Plain.data();
-    }
-    const void* LastLf = memrchr(P, '\n', static_cast<std::size_t>(Stop - P));
-    if (!LastLf)
+    if (W.Plain.size() < RunBytes + 64)
+        W.Plain.resize(RunBytes + 64);
+    char* RunEnd = nullptr;
+    const char* const Past = CopyRecords(P, Limit, W.Delimiter, W.Plain.data(), RunEnd);
+    if (Past == P)
         return P;
-    const char* const Past = static_cast<const char*>(LastLf) + 1;
-    const char* Q = From;
-    const char* const RunEnd = From + (Past - P);
+    const char* Q = W.Plain.data();
     std::size_t Ended = 0;
     while (Q != RunEnd) {
         if (*Q == '\r' || *Q == '\n') {
@@ -404,6 +571,11 @@ const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std
     }
     Records = Ended;
     return Past;
+#else
+    (void)End;
+    (void)Records;
+    return P;
+#endif
 }
 
 // A record is copied row for row, as copied text is, by the escaper's copy

@@ -116,6 +116,7 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
             EXPECT_EQ(Whole.Size.Rows, Bytewise.Size.Rows);
             EXPECT_EQ(Whole.Size.Columns, Bytewise.Size.Columns);
             EXPECT_EQ(Whole.Size.Packages, Bytewise.Size.Packages);
+            EXPECT_EQ(Whole.Size.LongestRow, Bytewise.Size.LongestRow);
             TLines Lines;
             TCsvWriter Writer(O, Bytewise, [&Lines](std::string_view L) { Lines.emplace_back(L); });
             for (const char& C : Csv)
@@ -123,6 +124,15 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
             Writer.Finish();
             EXPECT_EQ(ConvertCsv(Csv, O, D), Lines) << "delimiter " << int(D);
         }
+        // The lines that the runs pass, line breaks in quotes included,
+        // name the line of a quote that never closes.
+        const std::string Open = Csv + "\"open\n";
+        TCsvMeasure Measure(D, true);
+        for (const char& C : Open)
+            Measure.Feed(std::string_view(&C, 1));
+        const TCsvSize Bytewise = Measure.Finish(), Whole = MeasureCsv(Open, D);
+        EXPECT_TRUE(Whole.Unclosed);
+        EXPECT_EQ(Whole.QuoteLine, Bytewise.QuoteLine);
     }
 }
 
