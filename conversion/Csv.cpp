@@ -1,6 +1,7 @@
 #include "Csv.h"
 
 #include "ByteMasks.h"
+#include "KnownCommands.h"
 #include "TabularFrame.h"
 
 #include <algorithm>
@@ -134,22 +135,40 @@ inline TQuotes QuotesOf(std::uint64_t Quote, std::uint64_t Bounds, char Next, ch
 // a quote that the bits cannot follow, which the reader takes field by
 // field. Returns the start of the first record not taken, and in Lines the
 // lines that those taken span.
+// The package of the known command named after a backslash at P, its name
+// read as the text's measure reads one; none where the name runs on to End,
+// since the bytes not taken in rounds go to that measure whole.
+__attribute__((noinline, cold)) unsigned PackageNamedAt(const char* P, const char* End) {
+    const char* Q = P;
+    while (Q != End && ((*Q >= 'a' && *Q <= 'z') || (*Q >= 'A' && *Q <= 'Z')) && Q - P < 32)
+        ++Q;
+    if (Q == End)
+        return 0;
+    const TKnownCommand* Command =
+        FindCommand(std::string_view(P, static_cast<std::size_t>(Q - P)));
+    return Command ? Command->Package : 0u;
+}
+
 template <bool Wide>
 inline __attribute__((always_inline)) const char*
 CountRecordsOf(const char* P, const char* const End, const char D, const std::uintptr_t Shift,
-               TRowCounts& Counts, std::size_t& Lines) {
+               const bool FindCommands, TRowCounts& Counts, unsigned& Packages,
+               std::size_t& Lines) {
     TRowCounts C = Counts; // in a local, which the loads cannot alias
     const char* Taken = P;
     std::size_t Passed = 0, Pending = 0;
     TQuoteState Quotes;
+    bool AfterCR = false;
     while (End - P > 64) {
         TByteMasks Bits;
 #if defined(__x86_64__)
         if constexpr (Wide)
-            Bits = MasksAvx2(P, D, '"', true);
+            Bits = MasksAvx2(P, D, '"', true, '\\', FindCommands);
         else
 #endif
-            Bits = MasksSse2(P, D, '"', true);
+            Bits = MasksSse2(P, D, '"', true, '\\', FindCommands);
+        for (; Bits.Third != 0; Bits.Third &= Bits.Third - 1)
+            Packages |= PackageNamedAt(P + __builtin_ctzll(Bits.Third) + 1, End);
         const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
         std::uint64_t Outside = ~std::uint64_t{0};
         std::uint64_t Stop = Bits.CR & ~BeforeLF;
@@ -176,7 +195,9 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
             C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Span));
             C.HasText = C.HasText || (Text & Span) != 0;
-            C.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P) + At);
+            // Ended at the CR of a pair, as the reader ends it.
+            const unsigned Cr = At > 0 ? (Bits.CR >> (At - 1)) & 1 : AfterCR;
+            C.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P) + At - Cr);
             Passed +=
                 Pending + 1 + static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Span));
             Pending = 0;
@@ -190,6 +211,7 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
         C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Rest));
         C.HasText = C.HasText || (Text & Rest) != 0;
         Pending += static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Rest));
+        AfterCR = Bits.CR >> 63;
         P += 64;
     }
     // The record not taken is read again from its start.
@@ -201,27 +223,28 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
 }
 
 const char* CountRecordsPlain(const char* P, const char* End, char D, std::uintptr_t Shift,
-                              TRowCounts& Counts, std::size_t& Records) {
-    return CountRecordsOf<false>(P, End, D, Shift, Counts, Records);
+                              bool FindCommands, TRowCounts& Counts, unsigned& Packages,
+                              std::size_t& Lines) {
+    return CountRecordsOf<false>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2,popcnt"))) const char* CountRecordsWide(const char* P, const char* End,
-                                                                    char D, std::uintptr_t Shift,
-                                                                    TRowCounts& Counts,
-                                                                    std::size_t& Records) {
-    return CountRecordsOf<true>(P, End, D, Shift, Counts, Records);
+__attribute__((target("avx2,popcnt"))) const char*
+CountRecordsWide(const char* P, const char* End, char D, std::uintptr_t Shift, bool FindCommands,
+                 TRowCounts& Counts, unsigned& Packages, std::size_t& Lines) {
+    return CountRecordsOf<true>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 #endif
 
 const char* CountRecords(const char* P, const char* End, char D, std::uintptr_t Shift,
-                         TRowCounts& Counts, std::size_t& Records) {
+                         bool FindCommands, TRowCounts& Counts, unsigned& Packages,
+                         std::size_t& Lines) {
 #if defined(__x86_64__)
     static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     if (Wide)
-        return CountRecordsWide(P, End, D, Shift, Counts, Records);
+        return CountRecordsWide(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 #endif
-    return CountRecordsPlain(P, End, D, Shift, Counts, Records);
+    return CountRecordsPlain(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 #endif
 
@@ -464,8 +487,10 @@ char DetectDelimiter(std::string_view Head, bool Complete) {
 }
 
 TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
-    : Delimiter(Delimiter), FindCommands(FindCommands), Reader(Delimiter), Commands(FindCommands) {
+    : Delimiter(Delimiter), Reader(Delimiter) {
     Counter.Delimiter = Delimiter;
+    Counter.FindCommands = FindCommands;
+    Counter.Commands = TTextMeasure(FindCommands);
     Counter.FindNumbers = FindNumbers;
 }
 
@@ -481,14 +506,12 @@ void TCsvMeasure::Start(bool Complete) {
 void TCsvMeasure::Read(std::string_view Block) {
     Counter.Shift = Counter.Fed - reinterpret_cast<std::uintptr_t>(Block.data());
     Counter.Fed += Block.size();
+    Counter.Covered = Block.data();
     Reader.Feed(Block, Counter);
+    Counter.FeedCommands(Block.data() + Block.size());
 }
 
 void TCsvMeasure::Feed(std::string_view Block) {
-    // The commands' names end at a delimiter or quote as at any other
-    // byte that is no letter, so the raw bytes tell their packages.
-    if (FindCommands)
-        Commands.Feed(Block);
     if (Delimiter != 0)
         return Read(Block);
     Head.append(Block);
@@ -508,7 +531,8 @@ TCsvSize TCsvMeasure::Finish() {
     Result.Size.Columns = Counter.Counts.Columns;
     Result.Size.LongestRow = Counter.Counts.Longest;
     Result.Size.Numbers = Counter.Cells.Columns;
-    Result.Size.Packages = FindCommands ? Commands.Size().Packages : 0u;
+    Result.Size.Packages =
+        Counter.FindCommands ? Counter.Commands.Size().Packages | Counter.Packages : 0u;
     return Result;
 }
 
@@ -534,7 +558,13 @@ const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
     if (FindNumbers)
         return P;
 #if defined(__SSE2__)
-    return CountRecords(P, End, Delimiter, Shift, Counts, Records);
+    const char* const Past =
+        CountRecords(P, End, Delimiter, Shift, FindCommands, Counts, Packages, Records);
+    if (Past != P) {
+        FeedCommands(P);
+        Covered = Past;
+    }
+    return Past;
 #else
     (void)End;
     (void)Records;

@@ -204,6 +204,18 @@ private:
         // Where asked for, field by field, as the records in one go do not.
         bool FindNumbers = false;
         TCellNumbers Cells;
+        // The commands' names end at a delimiter or quote as at any other
+        // byte that is no letter, so the raw bytes tell their packages: in
+        // the rounds that take records in one go, and from the rest of the
+        // bytes, from Covered on, in the text's measure.
+        bool FindCommands = true;
+        unsigned Packages = 0;
+        TTextMeasure Commands;
+        const char* Covered = nullptr;
+        void FeedCommands(const char* Upto) {
+            if (FindCommands && Upto != Covered)
+                Commands.Feed(std::string_view(Covered, static_cast<std::size_t>(Upto - Covered)));
+        }
         bool PlainRecord(const char* P, const char* End, const char* Limit);
         const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
         void Text(std::string_view Bytes) {
@@ -231,11 +243,9 @@ private:
     void Read(std::string_view Block);
 
     char Delimiter;
-    bool FindCommands;
     std::string Head; // until the delimiter is known
     TCsvReader Reader{','};
     TCounter Counter;
-    TTextMeasure Commands;
 };
 
 // The second reading: the rows written as they end.

@@ -3,6 +3,7 @@
 // that never closes.
 #include "conversion/Csv.h"
 #include "CsvCases.h"
+#include "conversion/TabularFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
         "[1],*,~,\xC3\xA4 \xE2\x82\xAC",
         ",,",
         "\"\"",
+        "$\\binom{n}{k}$,\"\\checkmark\"",
     };
     const char* const Breaks[] = {"\n", "\n", "\n", "\r\n", "\r", "\n"};
     for (const char D : {',', ';', '\t'}) {
@@ -116,6 +118,9 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
             EXPECT_EQ(Whole.Size.Rows, Bytewise.Size.Rows);
             EXPECT_EQ(Whole.Size.Columns, Bytewise.Size.Columns);
             EXPECT_EQ(Whole.Size.Packages, Bytewise.Size.Packages);
+            if (O.Escape == emMarkup) {
+                EXPECT_EQ(Whole.Size.Packages, unsigned{pkAmsmath | pkAmssymb});
+            }
             EXPECT_EQ(Whole.Size.LongestRow, Bytewise.Size.LongestRow);
             TLines Lines;
             TCsvWriter Writer(O, Bytewise, [&Lines](std::string_view L) { Lines.emplace_back(L); });
