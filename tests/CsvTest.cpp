@@ -82,8 +82,9 @@ TEST(Csv, QuotedOrNotTheSameCellsAsText) {
 // Fed a byte at a time, no run of records is ever whole in a block, so
 // every record is read field by field: the runs taken in one go from a
 // whole text must give the same measure and the same bytes. The records
-// mix plain ones with quoted fields, line breaks in quotes, TABs of their
-// own, empty lines, CR LF and lone CRs, in runs longer than one round.
+// mix plain ones with quoted fields, line breaks and doubled quotes in
+// quotes, quotes past a field's start, TABs of their own, commands, empty
+// lines, CR LF and lone CRs, in runs longer than one round.
 TEST(Csv, RunsInOneGoAsFieldByField) {
     const char* const Records[] = {
         "a,5%,$x_1$,\\textbf{b},R&D",
@@ -98,6 +99,10 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
         ",,",
         "\"\"",
         "$\\binom{n}{k}$,\"\\checkmark\"",
+        "\"a\"b,c",
+        "x,\"y\",\"\",\"z\"",
+        "\"d,\"\"\"\",e\"",
+        "\"long field, with a delimiter, that runs on past one round of sixty-four bytes\",f",
     };
     const char* const Breaks[] = {"\n", "\n", "\n", "\r\n", "\r", "\n"};
     for (const char D : {',', ';', '\t'}) {
