@@ -188,6 +188,7 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
         const std::uint64_t Ends = Bits.LF & Outside & Before;
         const std::uint64_t Cells = Bits.First & Outside;
         const std::uint64_t Text = ~(Bits.CR | Bits.LF);
+        const std::uint64_t CrBefore = (Bits.CR << 1) | std::uint64_t{AfterCR};
         unsigned From = 0;
         for (std::uint64_t E = Ends; E != 0; E &= E - 1) {
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(E));
@@ -196,7 +197,7 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
             C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Span));
             C.HasText = C.HasText || (Text & Span) != 0;
             // Ended at the CR of a pair, as the reader ends it.
-            const unsigned Cr = At > 0 ? (Bits.CR >> (At - 1)) & 1 : AfterCR;
+            const unsigned Cr = static_cast<unsigned>(CrBefore >> At) & 1;
             C.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P) + At - Cr);
             Passed +=
                 Pending + 1 + static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Span));
@@ -495,7 +496,16 @@ TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
 }
 
 void TCsvMeasure::Start(bool Complete) {
-    Delimiter = DetectDelimiter(Head, Complete);
+    // Judged by the first records only, however much the first blocks hold.
+    std::string_view Judged = std::string_view(Head).substr(0, DetectBytes);
+    std::size_t Records = 0;
+    for (std::size_t At = 0; (At = Judged.find('\n', At)) != std::string_view::npos; ++At) {
+        if (++Records == DetectRecords) {
+            Judged = Judged.substr(0, At + 1);
+            break;
+        }
+    }
+    Delimiter = DetectDelimiter(Judged, Complete && Judged.size() == Head.size());
     Reader = TCsvReader(Delimiter);
     Counter.Delimiter = Delimiter;
     Counter.Fed = 0;
