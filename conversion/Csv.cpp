@@ -564,12 +564,12 @@ bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const ch
 }
 
 const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
-                                                std::size_t& Records) {
+                                                std::size_t& Lines) {
     if (FindNumbers)
         return P;
 #if defined(__SSE2__)
     const char* const Past =
-        CountRecords(P, End, Delimiter, Shift, FindCommands, Counts, Packages, Records);
+        CountRecords(P, End, Delimiter, Shift, FindCommands, Counts, Packages, Lines);
     if (Past != P) {
         FeedCommands(P);
         Covered = Past;
@@ -577,14 +577,14 @@ const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
     return Past;
 #else
     (void)End;
-    (void)Records;
+    (void)Lines;
     return P;
 #endif
 }
 
 // A run of records is copied as the text's rows are, by the escaper's row
 // loop, in the text's form.
-const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Records) {
+const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Lines) {
 #if defined(__SSE2__)
     if (W.InHeader())
         return P;
@@ -609,11 +609,11 @@ const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std
         if (*Q++ == '\r' && *Q == '\n')
             ++Q; // within the run, which ends at a LF
     }
-    Records = Ended;
+    Lines = Ended;
     return Past;
 #else
     (void)End;
-    (void)Records;
+    (void)Lines;
     return P;
 #endif
 }

@@ -31,14 +31,14 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 // handler's Text(std::string_view) takes a field's bytes, Break() a line
 // break within a quoted field, EndField() and EndRecord(bool Empty,
 // const char* At) the ends; an Empty record had no byte at all, and At is
-// the break that ends it in the block, null at the end of the input. Most records hold no quote:
-// PlainRecords(P, End, Records) is offered the block from a record's start
-// and may take a run of whole records, each ended by LF (or CR LF), that
-// hold none, returning where it stopped (after a LF) and their number in
-// Records; where it takes nothing, PlainRecord(P, Break, End) is offered
-// the record whole, up to its first CR or LF, with the block's end, and may
-// take it in one go (true) where no quote is open at that break, in place
-// of the calls field by field.
+// the break that ends it in the block, null at the end of the input. Most
+// records are simple: PlainRecords(P, End, Lines) is offered the block from
+// a record's start and may take a run of whole records, the last ended by
+// a LF, returning where it stopped and in Lines the line breaks it passed;
+// where it takes nothing, PlainRecord(P, Break, End) is offered the record
+// whole, up to its first CR or LF, with the block's end, and may take it in
+// one go (true) where no quote is open at that break, in place of the calls
+// field by field.
 class TCsvReader {
 public:
     explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
@@ -83,10 +83,10 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
     const char* NextLf = nullptr; // the first LF from P on, End for none; found again once passed
     while (P != End) {
         if (State == csStart && !Any) {
-            std::size_t Records = 0;
-            const char* const Past = Handler.PlainRecords(P, End, Records);
+            std::size_t Lines = 0;
+            const char* const Past = Handler.PlainRecords(P, End, Lines);
             if (Past != P) {
-                Line += Records;
+                Line += Lines;
                 P = Past;
                 continue;
             }
@@ -217,7 +217,7 @@ private:
                 Commands.Feed(std::string_view(Covered, static_cast<std::size_t>(Upto - Covered)));
         }
         bool PlainRecord(const char* P, const char* End, const char* Limit);
-        const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
+        const char* PlainRecords(const char* P, const char* End, std::size_t& Lines);
         void Text(std::string_view Bytes) {
             if (FindNumbers)
                 Cells.Append(Bytes);
@@ -260,7 +260,7 @@ private:
     struct TCells {
         TCsvWriter& W;
         bool PlainRecord(const char* P, const char* End, const char* Limit);
-        const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
+        const char* PlainRecords(const char* P, const char* End, std::size_t& Lines);
         void Text(std::string_view Bytes) { W.Field.append(Bytes); }
         void Break() {
             W.Field += '\n';
