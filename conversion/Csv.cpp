@@ -586,7 +586,9 @@ const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
 // loop, in the text's form.
 const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Lines) {
 #if defined(__SSE2__)
-    if (W.InHeader())
+    // Not before the first row: a record of one empty quoted field is a
+    // row, but its copy an empty line, which there is none.
+    if (W.RowsWritten() == 0)
         return P;
     const char* const Limit =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), RunBytes);

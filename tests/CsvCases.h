@@ -66,6 +66,10 @@ inline const TCsvCase CsvCases[] = {
     {"LfEnds", "a,b\nc,d\n", 0, PlainTabular("cc", {"  a & b\\\\", "  c & d\\\\"})},
     {"CrEndsNoFinalBreak", "a,b\rc,d", 0, PlainTabular("cc", {"  a & b\\\\", "  c & d\\\\"})},
     {"QuotedEmptyIsACell", "\"\"\n", 0, PlainTabular("c", {"  \\\\"})},
+    // The same as the first row, before records long enough to be taken
+    // in rounds of 64 bytes: a row, not an empty line before the rows.
+    {"QuotedEmptyFirstRow", "\"\"\n" + std::string(70, 'x') + ",y\nz\n", 0,
+     PlainTabular("cc", {"   & \\\\", "  " + std::string(70, 'x') + " & y\\\\", "  z & \\\\"})},
     {"QuoteInsideAField", "5\" disk,x\n", 0, PlainTabular("cc", {"  5\" disk & x\\\\"})},
     {"TextAfterClosingQuote", "\"a\"b,c\n", 0, PlainTabular("cc", {"  ab & c\\\\"})},
     {"MarkupInQuotedField", "\"$x_1$, 5%\",\\textbf{a}\n", 0,
