@@ -495,8 +495,14 @@ TEST(GeneratorMemory, CsvRecordsConvertOrAreRefusedAtTheRowBound) {
         if (R.Quoted) {
             Input += '"' + std::string(R.Bytes - 2, 'q') + '"';
         } else {
+            // Cells of 4 KiB, so that the other rows, filled to the width,
+            // stay short.
+            std::string Cell;
+            while (Cell.size() < 4096)
+                Cell += "5% x_1 ";
+            Cell.back() = ',';
             while (Input.size() < 4 + R.Bytes)
-                Input += "5%,x_1,";
+                Input += Cell;
             Input.resize(4 + R.Bytes);
         }
         Input += "\nc,d\n";
