@@ -137,6 +137,13 @@ void Warn(const TConversionReport& Report, const TTableOptions& Options) {
 
 const char* const NoCells = "no cells in the input";
 
+// Refused on the first reading, before a line is written.
+void RefuseLongRow(std::size_t LongestRow, const TInput& Input) {
+    if (LongestRow > MaxRowBytes)
+        throw TFailure("a row of " + Input.Name() + " is longer than " +
+                       std::to_string(MaxRowBytes >> 20) + " MiB, the longest a row may be");
+}
+
 // Measured on the first reading, written on the second.
 template <typename TWriter, typename TSize>
 TConversionReport WriteTwice(TTextInput& Text, const TTableOptions& Options, const TSize& Size,
@@ -168,7 +175,7 @@ void Convert(const TCommandLine& Line) {
             throw TFailure(NoCells);
         Report = ConvertGrid(Grid, Options, ToOutput);
     } else if (Line.From == ifCsv) {
-        TCsvMeasure Measure(Line.Delimiter, FindCommands);
+        TCsvMeasure Measure(Line.Delimiter, FindCommands, NeedsNumbers(Options));
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TCsvSize Size = Measure.Finish();
         if (Size.Unclosed)
@@ -176,6 +183,7 @@ void Convert(const TCommandLine& Line) {
                            Input.Name() + " never closes");
         if (Size.Size.Rows == 0)
             throw TFailure(NoCells);
+        RefuseLongRow(Size.Size.LongestRow, Input);
         Report = WriteTwice<TCsvWriter>(Text, Options, Size, ToOutput);
     } else {
         TTextMeasure Measure(FindCommands, NeedsNumbers(Options));
@@ -183,9 +191,7 @@ void Convert(const TCommandLine& Line) {
         const TTextSize Size = Measure.Size();
         if (Size.Rows == 0)
             throw TFailure(NoCells);
-        if (Size.LongestRow > MaxRowBytes)
-            throw TFailure("a row of " + Input.Name() + " is longer than " +
-                           std::to_string(MaxRowBytes >> 20) + " MiB, the longest a row may be");
+        RefuseLongRow(Size.LongestRow, Input);
         Report = WriteTwice<TTabularWriter>(Text, Options, Size, ToOutput);
     }
     Output.Flush();

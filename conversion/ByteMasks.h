@@ -1,6 +1,6 @@
-// The positions of LF, CR and two more bytes among 64, as bits: what the
-// measuring rounds of text and of CSV find rows and cells by. Sixteen bytes
-// a load, or thirty-two where the CPU has AVX2.
+// The positions of LF, CR and two or three more bytes among 64, as bits:
+// what the measuring rounds of text and of CSV find rows and cells by.
+// Sixteen bytes a load, or thirty-two where the CPU has AVX2.
 #pragma once
 
 #if defined(__SSE2__)
@@ -11,12 +11,14 @@
 #endif
 
 struct TByteMasks {
-    std::uint64_t LF = 0, CR = 0, First = 0, Second = 0;
+    std::uint64_t LF = 0, CR = 0, First = 0, Second = 0, Third = 0;
 };
 
-// WithSecond: look for Second too, which costs a comparison a load.
+// WithSecond, WithThird: look for Second and Third too, which costs a
+// comparison a load each.
 inline __attribute__((always_inline)) TByteMasks MasksSse2(const char* P, char First, char Second,
-                                                           bool WithSecond) {
+                                                           bool WithSecond, char Third = 0,
+                                                           bool WithThird = false) {
     TByteMasks M;
     for (int I = 0; I < 4; ++I) {
         const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
@@ -29,13 +31,16 @@ inline __attribute__((always_inline)) TByteMasks MasksSse2(const char* P, char F
         M.First |= Of(First) << (16 * I);
         if (WithSecond)
             M.Second |= Of(Second) << (16 * I);
+        if (WithThird)
+            M.Third |= Of(Third) << (16 * I);
     }
     return M;
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) inline TByteMasks MasksAvx2(const char* P, char First, char Second,
-                                                            bool WithSecond) {
+                                                            bool WithSecond, char Third = 0,
+                                                            bool WithThird = false) {
     TByteMasks M;
     for (int I = 0; I < 2; ++I) {
         const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
@@ -48,6 +53,8 @@ __attribute__((target("avx2"))) inline TByteMasks MasksAvx2(const char* P, char 
         M.First |= Of(First) << (32 * I);
         if (WithSecond)
             M.Second |= Of(Second) << (32 * I);
+        if (WithThird)
+            M.Third |= Of(Third) << (32 * I);
     }
     return M;
 }

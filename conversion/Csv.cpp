@@ -1,6 +1,7 @@
 #include "Csv.h"
 
 #include "ByteMasks.h"
+#include "KnownCommands.h"
 #include "TabularFrame.h"
 
 #include <algorithm>
@@ -81,39 +82,126 @@ bool ScanPlain(const char* P, const char* const End, const char* const Limit, co
 }
 
 #if defined(__SSE2__)
+// Each bit the XOR of those up to it: of the quotes' bits, the bytes from
+// an opening quote up to its closing one, which is not among them.
+inline std::uint64_t PrefixXor(std::uint64_t X) {
+    X ^= X << 1;
+    X ^= X << 2;
+    X ^= X << 4;
+    X ^= X << 8;
+    X ^= X << 16;
+    X ^= X << 32;
+    return X;
+}
+
+// The quotes of one round of 64 bytes as the reader takes them, where it
+// can be told from bits: a quote opens at a field's start and closes at its
+// end, or a doubled one follows it.
+struct TQuoteState {
+    bool Inside = false;    // the round before ended in quotes
+    bool AfterBound = true; // ... in a delimiter or line break, or none before
+    bool AfterQuote = false;
+};
+struct TQuotes {
+    std::uint64_t Inside;  // in quotes: an opening quote and what follows it
+    std::uint64_t Odd;     // a quote past a field's start or before its end
+    std::uint64_t Doubled; // the first of a doubled quote, or a closing
+                           // quote and an opening one together
+};
+
+// Bounds: the delimiters and line breaks; Next, the byte after the round.
+inline TQuotes QuotesOf(std::uint64_t Quote, std::uint64_t Bounds, char Next, char D,
+                        TQuoteState& S) {
+    TQuotes R;
+    R.Inside = PrefixXor(Quote) ^ (S.Inside ? ~std::uint64_t{0} : 0);
+    const std::uint64_t Open = Quote & R.Inside, Close = Quote & ~R.Inside;
+    const std::uint64_t BoundBefore = (Bounds << 1) | std::uint64_t{S.AfterBound};
+    const std::uint64_t QuoteBefore = (Quote << 1) | std::uint64_t{S.AfterQuote};
+    const std::uint64_t BoundAfter =
+        (Bounds >> 1) | (std::uint64_t{Next == D || Next == '\n' || Next == '\r'} << 63);
+    const std::uint64_t QuoteAfter = (Quote >> 1) | (std::uint64_t{Next == '"'} << 63);
+    R.Odd = (Open & ~(BoundBefore | QuoteBefore)) | (Close & ~(BoundAfter | QuoteAfter));
+    R.Doubled = Close & QuoteAfter;
+    S.Inside = R.Inside >> 63;
+    S.AfterBound = Bounds >> 63;
+    S.AfterQuote = Quote >> 63;
+    return R;
+}
+
 // The records from P, a record's start, that end at a LF before the last
-// 64 bytes of the block and hold no quote and no lone CR, counted as the
-// text's rounds count rows, with the delimiter in place of the TAB;
-// returns the start of the first record not taken.
+// 64 bytes of the block, counted as the text's rounds count rows, with the
+// delimiter in place of the TAB; their quoted fields may hold delimiters,
+// doubled quotes and line breaks. Stops before a record with a lone CR or
+// a quote that the bits cannot follow, which the reader takes field by
+// field. Returns the start of the first record not taken, and in Lines the
+// lines that those taken span.
+// The package of the known command named after a backslash at P, its name
+// read as the text's measure reads one; none where the name runs on to End,
+// since the bytes not taken in rounds go to that measure whole.
+__attribute__((noinline, cold)) unsigned PackageNamedAt(const char* P, const char* End) {
+    const char* Q = P;
+    while (Q != End && ((*Q >= 'a' && *Q <= 'z') || (*Q >= 'A' && *Q <= 'Z')) && Q - P < 32)
+        ++Q;
+    if (Q == End)
+        return 0;
+    const TKnownCommand* Command =
+        FindCommand(std::string_view(P, static_cast<std::size_t>(Q - P)));
+    return Command ? Command->Package : 0u;
+}
+
 template <bool Wide>
 inline __attribute__((always_inline)) const char*
-CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& Counts,
-               std::size_t& Records) {
+CountRecordsOf(const char* P, const char* const End, const char D, const std::uintptr_t Shift,
+               const bool FindCommands, TRowCounts& Counts, unsigned& Packages,
+               std::size_t& Lines) {
     TRowCounts C = Counts; // in a local, which the loads cannot alias
     const char* Taken = P;
-    std::size_t Ended = 0;
+    std::size_t Passed = 0, Pending = 0;
+    TQuoteState Quotes;
+    bool AfterCR = false;
     while (End - P > 64) {
         TByteMasks Bits;
 #if defined(__x86_64__)
         if constexpr (Wide)
-            Bits = MasksAvx2(P, D, '"', true);
+            Bits = MasksAvx2(P, D, '"', true, '\\', FindCommands);
         else
 #endif
-            Bits = MasksSse2(P, D, '"', true);
+            Bits = MasksSse2(P, D, '"', true, '\\', FindCommands);
+        for (; Bits.Third != 0; Bits.Third &= Bits.Third - 1)
+            Packages |= PackageNamedAt(P + __builtin_ctzll(Bits.Third) + 1, End);
         const std::uint64_t BeforeLF = (Bits.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
-        const std::uint64_t Stop = Bits.Second | (Bits.CR & ~BeforeLF);
-        // The LFs before the first stop.
-        const std::uint64_t Ends = Stop != 0 ? Bits.LF & ((Stop & (~Stop + 1)) - 1) : Bits.LF;
+        std::uint64_t Outside = ~std::uint64_t{0};
+        std::uint64_t Stop = Bits.CR & ~BeforeLF;
+        std::uint64_t InnerBreaks = 0;
+        if (Bits.Second != 0 || Quotes.Inside) {
+            const TQuotes Q =
+                QuotesOf(Bits.Second, Bits.First | Bits.LF | Bits.CR, P[64], D, Quotes);
+            Outside = ~Q.Inside;
+            Stop = Q.Odd | (Stop & Outside);
+            InnerBreaks = (Bits.LF | (Bits.CR & ~BeforeLF)) & Q.Inside;
+        } else {
+            Quotes.AfterBound = (Bits.First | Bits.LF | Bits.CR) >> 63;
+            Quotes.AfterQuote = false;
+        }
+        const std::uint64_t Before = Stop != 0 ? (Stop & (~Stop + 1)) - 1 : ~std::uint64_t{0};
+        // The records' ends before the first stop.
+        const std::uint64_t Ends = Bits.LF & Outside & Before;
+        const std::uint64_t Cells = Bits.First & Outside;
         const std::uint64_t Text = ~(Bits.CR | Bits.LF);
+        const std::uint64_t CrBefore = (Bits.CR << 1) | std::uint64_t{AfterCR};
         unsigned From = 0;
         for (std::uint64_t E = Ends; E != 0; E &= E - 1) {
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(E));
             const std::uint64_t Span =
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
-            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Span));
+            C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Span));
             C.HasText = C.HasText || (Text & Span) != 0;
-            C.EndRow();
-            ++Ended;
+            // Ended at the CR of a pair, as the reader ends it.
+            const unsigned Cr = static_cast<unsigned>(CrBefore >> At) & 1;
+            C.EndRowAt(Shift + reinterpret_cast<std::uintptr_t>(P) + At - Cr);
+            Passed +=
+                Pending + 1 + static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Span));
+            Pending = 0;
             From = At + 1;
         }
         if (From != 0)
@@ -121,70 +209,186 @@ CountRecordsOf(const char* P, const char* const End, const char D, TRowCounts& C
         if (Stop != 0)
             break;
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
-        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Rest));
+        C.Tabs += static_cast<std::size_t>(__builtin_popcountll(Cells & Rest));
         C.HasText = C.HasText || (Text & Rest) != 0;
+        Pending += static_cast<std::size_t>(__builtin_popcountll(InnerBreaks & Rest));
+        AfterCR = Bits.CR >> 63;
         P += 64;
     }
     // The record not taken is read again from its start.
     C.Tabs = 0;
     C.HasText = false;
     Counts = C;
-    Records = Ended;
+    Lines = Passed;
     return Taken;
 }
 
-const char* CountRecordsPlain(const char* P, const char* End, char D, TRowCounts& Counts,
-                              std::size_t& Records) {
-    return CountRecordsOf<false>(P, End, D, Counts, Records);
+const char* CountRecordsPlain(const char* P, const char* End, char D, std::uintptr_t Shift,
+                              bool FindCommands, TRowCounts& Counts, unsigned& Packages,
+                              std::size_t& Lines) {
+    return CountRecordsOf<false>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,popcnt"))) const char*
-CountRecordsWide(const char* P, const char* End, char D, TRowCounts& Counts, std::size_t& Records) {
-    return CountRecordsOf<true>(P, End, D, Counts, Records);
+CountRecordsWide(const char* P, const char* End, char D, std::uintptr_t Shift, bool FindCommands,
+                 TRowCounts& Counts, unsigned& Packages, std::size_t& Lines) {
+    return CountRecordsOf<true>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 #endif
 
-const char* CountRecords(const char* P, const char* End, char D, TRowCounts& Counts,
-                         std::size_t& Records) {
+const char* CountRecords(const char* P, const char* End, char D, std::uintptr_t Shift,
+                         bool FindCommands, TRowCounts& Counts, unsigned& Packages,
+                         std::size_t& Lines) {
 #if defined(__x86_64__)
     static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     if (Wide)
-        return CountRecordsWide(P, End, D, Counts, Records);
+        return CountRecordsWide(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 #endif
-    return CountRecordsPlain(P, End, D, Counts, Records);
+    return CountRecordsPlain(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 #endif
 
-// Bytes from P up to Limit copied to Out with the delimiter D made a TAB,
-// up to the first quote or TAB of their own, where it returns; Out takes
-// sixteen bytes more than it is given.
-const char* CopyAsTabs(const char* P, const char* const Limit, const char D, char* Out) {
 #if defined(__SSE2__)
-    const __m128i Delimiter = _mm_set1_epi8(D), Quote = _mm_set1_epi8('"'),
-                  Tab = _mm_set1_epi8('\t');
-    while (Limit - P >= 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-        const __m128i IsDelimiter = _mm_cmpeq_epi8(Bytes, Delimiter);
+// One round's positions of LF, CR, the delimiter, the quote and the TAB,
+// its 64 bytes stored at Out with each delimiter made a TAB.
+struct TRoundMasks {
+    std::uint64_t LF = 0, CR = 0, Delimiter = 0, Quote = 0, Tab = 0;
+};
+
+inline __attribute__((always_inline)) TRoundMasks StoreAsTabsSse2(const char* P, char D,
+                                                                  char* Out) {
+    TRoundMasks M;
+    for (int I = 0; I < 4; ++I) {
+        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
+        const auto Of = [V](char C) { return _mm_cmpeq_epi8(V, _mm_set1_epi8(C)); };
+        const auto Bits = [](__m128i Is) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(Is)));
+        };
+        const __m128i IsDelimiter = Of(D), Tab = _mm_set1_epi8('\t');
         _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(Out),
-            _mm_or_si128(_mm_andnot_si128(IsDelimiter, Bytes), _mm_and_si128(IsDelimiter, Tab)));
-        const unsigned Stop = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(Bytes, Quote), _mm_cmpeq_epi8(Bytes, Tab))));
-        if (Stop != 0)
-            return P + __builtin_ctz(Stop);
-        P += 16;
-        Out += 16;
+            reinterpret_cast<__m128i*>(Out + 16 * I),
+            _mm_or_si128(_mm_andnot_si128(IsDelimiter, V), _mm_and_si128(IsDelimiter, Tab)));
+        M.LF |= Bits(Of('\n')) << (16 * I);
+        M.CR |= Bits(Of('\r')) << (16 * I);
+        M.Delimiter |= Bits(IsDelimiter) << (16 * I);
+        M.Quote |= Bits(Of('"')) << (16 * I);
+        M.Tab |= Bits(Of('\t')) << (16 * I);
     }
-#endif
-    for (; P != Limit; ++P) {
-        const char C = *P;
-        if (C == '"' || C == '\t')
-            return P;
-        *Out++ = C == D ? '\t' : C;
-    }
-    return P;
+    return M;
 }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline TRoundMasks StoreAsTabsAvx2(const char* P, char D,
+                                                                   char* Out) {
+    TRoundMasks M;
+    for (int I = 0; I < 2; ++I) {
+        const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 32 * I));
+        const auto Of = [V](char C) __attribute__((target("avx2"))) {
+            return _mm256_cmpeq_epi8(V, _mm256_set1_epi8(C));
+        };
+        const auto Bits = [](__m256i Is) __attribute__((target("avx2"))) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(Is)));
+        };
+        const __m256i IsDelimiter = Of(D);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 32 * I),
+                            _mm256_blendv_epi8(V, _mm256_set1_epi8('\t'), IsDelimiter));
+        M.LF |= Bits(Of('\n')) << (32 * I);
+        M.CR |= Bits(Of('\r')) << (32 * I);
+        M.Delimiter |= Bits(IsDelimiter) << (32 * I);
+        M.Quote |= Bits(Of('"')) << (32 * I);
+        M.Tab |= Bits(Of('\t')) << (32 * I);
+    }
+    return M;
+}
+#endif
+
+// The records from P, a record's start, that end at a LF before Limit's
+// last 64 bytes, copied to Out in the text's form: delimiters made TABs,
+// and quoted fields unquoted where they hold no line break, no TAB and no
+// doubled quote; stops before a record with a lone CR, a TAB of its own or
+// a quote that the bits cannot follow, which the reader takes field by
+// field. Returns the start of the first record not taken, and in OutPast
+// the end of their copy; Out takes 64 bytes more than it is given.
+template <bool Wide>
+inline __attribute__((always_inline)) const char*
+CopyRecordsOf(const char* P, const char* const Limit, const char D, char* Out, char*& OutPast) {
+    const char* Taken = P;
+    OutPast = Out;
+    TQuoteState Quotes;
+    const std::uint64_t TabStops = D == '\t' ? 0 : ~std::uint64_t{0};
+    while (Limit - P > 64) {
+        TRoundMasks M;
+#if defined(__x86_64__)
+        if constexpr (Wide)
+            M = StoreAsTabsAvx2(P, D, Out);
+        else
+#endif
+            M = StoreAsTabsSse2(P, D, Out);
+        const std::uint64_t Breaks = M.LF | M.CR;
+        // A lone CR too, which an empty quoted field after it would join
+        // to the next LF once unquoted.
+        const std::uint64_t BeforeLF = (M.LF >> 1) | (std::uint64_t{P[64] == '\n'} << 63);
+        std::uint64_t Stop = (M.Tab & TabStops) | (M.CR & ~BeforeLF);
+        if (M.Quote != 0 || Quotes.Inside) {
+            const TQuotes Q = QuotesOf(M.Quote, M.Delimiter | Breaks, P[64], D, Quotes);
+            Stop |= Q.Odd | Q.Doubled | ((Breaks | M.Tab) & Q.Inside);
+            // A delimiter in quotes is the cell's own; the quotes go.
+            for (std::uint64_t In = M.Delimiter & Q.Inside; In != 0; In &= In - 1)
+                Out[__builtin_ctzll(In)] = D;
+        } else {
+            Quotes.AfterBound = (M.Delimiter | Breaks) >> 63;
+            Quotes.AfterQuote = false;
+        }
+        char* const Round = Out;
+        Out += 64;
+        if (M.Quote != 0) {
+            char* Kept = Round;
+            unsigned From = 0;
+            for (std::uint64_t Q = M.Quote; Q != 0; Q &= Q - 1) {
+                const unsigned At = static_cast<unsigned>(__builtin_ctzll(Q));
+                std::memmove(Kept, Round + From, At - From);
+                Kept += At - From;
+                From = At + 1;
+            }
+            std::memmove(Kept, Round + From, 64 - From);
+            Out = Kept + (64 - From);
+        }
+        const std::uint64_t Before = Stop != 0 ? (Stop & (~Stop + 1)) - 1 : ~std::uint64_t{0};
+        // The last record's end before the first stop; in quotes there is none.
+        if (const std::uint64_t Ends = M.LF & Before; Ends != 0) {
+            const unsigned At = 63u - static_cast<unsigned>(__builtin_clzll(Ends));
+            const std::uint64_t Upto = ~std::uint64_t{0} >> (63 - At);
+            Taken = P + At + 1;
+            OutPast = Round + At + 1 - __builtin_popcountll(M.Quote & Upto);
+        }
+        if (Stop != 0)
+            break;
+        P += 64;
+    }
+    return Taken;
+}
+
+const char* CopyRecordsPlain(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+    return CopyRecordsOf<false>(P, Limit, D, Out, OutPast);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,popcnt"))) const char*
+CopyRecordsWide(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+    return CopyRecordsOf<true>(P, Limit, D, Out, OutPast);
+}
+#endif
+
+const char* CopyRecords(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+#if defined(__x86_64__)
+    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (Wide)
+        return CopyRecordsWide(P, Limit, D, Out, OutPast);
+#endif
+    return CopyRecordsPlain(P, Limit, D, Out, OutPast);
+}
+#endif
 
 // The record P to End, its break, with quoted fields: its delimiters
 // counted in Count and, where Out is given, its cells' bytes copied to Out
@@ -250,7 +454,7 @@ struct TFieldCounts {
     void Text(std::string_view) {}
     void Break() {}
     void EndField() { ++Fields; }
-    void EndRecord(bool Empty) {
+    void EndRecord(bool Empty, const char*) {
         if (!Empty)
             Records.push_back(Fields);
         Fields = 0;
@@ -283,26 +487,43 @@ char DetectDelimiter(std::string_view Head, bool Complete) {
     return Best;
 }
 
-TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands)
-    : Delimiter(Delimiter), FindCommands(FindCommands), Reader(Delimiter), Commands(FindCommands) {
+TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
+    : Delimiter(Delimiter), Reader(Delimiter) {
     Counter.Delimiter = Delimiter;
+    Counter.FindCommands = FindCommands;
+    Counter.Commands = TTextMeasure(FindCommands);
+    Counter.FindNumbers = FindNumbers;
 }
 
 void TCsvMeasure::Start(bool Complete) {
-    Delimiter = DetectDelimiter(Head, Complete);
+    // Judged by the first records only, however much the first blocks hold.
+    std::string_view Judged = std::string_view(Head).substr(0, DetectBytes);
+    std::size_t Records = 0;
+    for (std::size_t At = 0; (At = Judged.find('\n', At)) != std::string_view::npos; ++At) {
+        if (++Records == DetectRecords) {
+            Judged = Judged.substr(0, At + 1);
+            break;
+        }
+    }
+    Delimiter = DetectDelimiter(Judged, Complete && Judged.size() == Head.size());
     Reader = TCsvReader(Delimiter);
     Counter.Delimiter = Delimiter;
-    Reader.Feed(Head, Counter);
+    Counter.Fed = 0;
+    Read(Head);
     std::string().swap(Head);
 }
 
+void TCsvMeasure::Read(std::string_view Block) {
+    Counter.Shift = Counter.Fed - reinterpret_cast<std::uintptr_t>(Block.data());
+    Counter.Fed += Block.size();
+    Counter.Covered = Block.data();
+    Reader.Feed(Block, Counter);
+    Counter.FeedCommands(Block.data() + Block.size());
+}
+
 void TCsvMeasure::Feed(std::string_view Block) {
-    // The commands' names end at a delimiter or quote as at any other
-    // byte that is no letter, so the raw bytes tell their packages.
-    if (FindCommands)
-        Commands.Feed(Block);
     if (Delimiter != 0)
-        return Reader.Feed(Block, Counter);
+        return Read(Block);
     Head.append(Block);
     if (Head.size() >= DetectBytes ||
         static_cast<std::size_t>(std::count(Head.begin(), Head.end(), '\n')) >= DetectRecords)
@@ -318,7 +539,10 @@ TCsvSize TCsvMeasure::Finish() {
     Result.QuoteLine = Reader.QuoteLine();
     Result.Size.Rows = Counter.Counts.Rows;
     Result.Size.Columns = Counter.Counts.Columns;
-    Result.Size.Packages = FindCommands ? Commands.Size().Packages : 0u;
+    Result.Size.LongestRow = Counter.Counts.Longest;
+    Result.Size.Numbers = Counter.Cells.Columns;
+    Result.Size.Packages =
+        Counter.FindCommands ? Counter.Commands.Size().Packages | Counter.Packages : 0u;
     return Result;
 }
 
@@ -327,74 +551,81 @@ TCsvWriter::TCsvWriter(TTableOptions Options, const TCsvSize& Size, TLineSink Si
       Delimiter(Size.Delimiter) {}
 
 bool TCsvMeasure::TCounter::PlainRecord(const char* P, const char* End, const char* Limit) {
+    if (FindNumbers)
+        return false;
     std::size_t Delimiters;
     char* None = nullptr;
     if (!ScanPlain(P, End, Limit, Delimiter, Delimiters, nullptr) &&
         !UnquoteRecord(P, End, Delimiter, Delimiters, nullptr, None))
         return false;
     Fields = Delimiters + 1;
-    EndRecord(false);
+    EndRecord(false, End);
     return true;
 }
 
 const char* TCsvMeasure::TCounter::PlainRecords(const char* P, const char* End,
-                                                std::size_t& Records) {
+                                                std::size_t& Lines) {
+    if (FindNumbers)
+        return P;
 #if defined(__SSE2__)
-    return CountRecords(P, End, Delimiter, Counts, Records);
+    const char* const Past =
+        CountRecords(P, End, Delimiter, Shift, FindCommands, Counts, Packages, Lines);
+    if (Past != P) {
+        FeedCommands(P);
+        Covered = Past;
+    }
+    return Past;
 #else
     (void)End;
-    (void)Records;
+    (void)Lines;
     return P;
 #endif
 }
 
-// A run of records without quotes (nor TABs of their own) is copied as the
-// text's rows are, by the escaper's row loop, their delimiters made TABs.
-const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Records) {
+// A run of records is copied as the text's rows are, by the escaper's row
+// loop, in the text's form.
+const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std::size_t& Lines) {
+#if defined(__SSE2__)
+    // Not before the first row: a record of one empty quoted field is a
+    // row, but its copy an empty line, which there is none.
+    if (W.RowsWritten() == 0)
+        return P;
     const char* const Limit =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), RunBytes);
-    const char* Stop;
-    const char* From = P;
-    if (W.Delimiter == '\t') {
-        Stop = static_cast<const char*>(std::memchr(P, '"', static_cast<std::size_t>(Limit - P)));
-        if (!Stop)
-            Stop = Limit;
-    } else {
-        const std::size_t Size = static_cast<std::size_t>(Limit - P);
-        if (W.Plain.size() < Size + 16)
-            W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
-        Stop = CopyAsTabs(P, Limit, W.Delimiter, W.Plain.data());
-        From = W.Plain.data();
-    }
-    const void* LastLf = memrchr(P, '\n', static_cast<std::size_t>(Stop - P));
-    if (!LastLf)
+    if (W.Plain.size() < RunBytes + 64)
+        W.Plain.resize(RunBytes + 64);
+    char* RunEnd = nullptr;
+    const char* const Past = CopyRecords(P, Limit, W.Delimiter, W.Plain.data(), RunEnd);
+    if (Past == P)
         return P;
-    const char* const Past = static_cast<const char*>(LastLf) + 1;
-    const char* Q = From;
-    const char* const RunEnd = From + (Past - P);
+    const char* Q = W.Plain.data();
     std::size_t Ended = 0;
     while (Q != RunEnd) {
         if (*Q == '\r' || *Q == '\n') {
             W.Escaper.EndRow(W.Current);
             W.EndRow(true, 1);
         } else {
-            std::size_t Tabs = 0;
-            W.Escaper.CopyRow(Q, RunEnd, W.Current, Tabs);
-            W.Escaper.EndRow(W.Current);
-            W.EndRow(false, Tabs + 1);
+            W.CopyRecord(Q, RunEnd);
         }
         ++Ended;
         if (*Q++ == '\r' && *Q == '\n')
             ++Q; // within the run, which ends at a LF
     }
-    Records = Ended;
+    Lines = Ended;
     return Past;
+#else
+    (void)End;
+    (void)Lines;
+    return P;
+#endif
 }
 
 // A record is copied row for row, as copied text is, by the escaper's copy
 // loop: its delimiters made TABs and its quoted fields unquoted, where it
 // holds no TAB of its own that would then split a cell.
 bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char* Limit) {
+    if (W.InHeader())
+        return false;
     const std::size_t Size = static_cast<std::size_t>(End - P);
     std::size_t Delimiters;
     if (W.Plain.size() < Size + 16)
@@ -413,11 +644,22 @@ bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char*
         P = W.Plain.data();
         End = OutEnd;
     }
-    std::size_t Tabs = 0;
-    W.Escaper.CopyRow(P, End, W.Current, Tabs);
-    W.Escaper.EndRow(W.Current);
-    W.EndRow(false, Tabs + 1);
+    W.CopyRecord(P, End);
     return true;
+}
+
+// A record in the text's form, copied and ended as the text's writer copies
+// a row, in pieces where its LaTeX grows long.
+void TCsvWriter::CopyRecord(const char*& P, const char* End) {
+    std::size_t Tabs = 0;
+    for (;;) {
+        Escaper.CopyRow(P, End, Current, Tabs, SpillAt);
+        if (P == End || *P == '\r' || *P == '\n')
+            break;
+        SpillRow();
+    }
+    Escaper.EndRow(Current);
+    EndRow(false, Tabs + 1);
 }
 
 void TCsvWriter::Feed(std::string_view Block) {
@@ -432,8 +674,14 @@ void TCsvWriter::Finish() {
 }
 
 void TCsvWriter::EndField() {
-    if (Cells++ > 0)
+    if (Cells > 0)
         Current.Append(" & ");
+    // The header's cells of S columns in braces, which siunitx then takes
+    // as text, as the text's writer has them.
+    const bool Braced = InHeader() && IsSiunitxLetter(ColumnLetter(Options, Shape(), Cells));
+    ++Cells;
+    if (Braced)
+        Current.Append("{");
     if (Breaks == 0) {
         Escaper.AppendText(Field, Current);
     } else {
@@ -450,30 +698,44 @@ void TCsvWriter::EndField() {
         }
         CloseCellLines(Current);
     }
+    if (Braced)
+        Current.Append("}");
     Field.clear();
     Breaks = 0;
 }
 
-void TCsvWriter::TCells::EndRecord(bool Empty) {
+void TCsvWriter::TCells::EndRecord(bool Empty, const char*) {
     W.Escaper.EndRow(W.Current);
     W.EndRow(Empty, std::max<std::size_t>(W.Cells, 1));
     W.Cells = 0;
 }
 
-TCsvSize MeasureCsv(std::string_view Text, char Delimiter, bool FindCommands) {
-    TCsvMeasure Measure(Delimiter, FindCommands);
+TCsvSize MeasureCsv(std::string_view Text, char Delimiter, bool FindCommands, bool FindNumbers) {
+    TCsvMeasure Measure(Delimiter, FindCommands, FindNumbers);
     Measure.Feed(Text);
     return Measure.Finish();
 }
 
-std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
-                                    char Delimiter) {
-    const TCsvSize Size = MeasureCsv(Text, Delimiter, Options.Escape == emMarkup);
-    std::vector<std::string> Lines;
+TConversionReport ConvertCsv(std::string_view Text, const TTableOptions& Options, char Delimiter,
+                             const TLineSink& Sink) {
+    const TCsvSize Size =
+        MeasureCsv(Text, Delimiter, Options.Escape == emMarkup, NeedsNumbers(Options));
+    TConversionReport Refused;
     if (Size.Unclosed)
-        return Lines;
-    TCsvWriter Writer(Options, Size, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+        return Refused;
+    if (Size.Size.LongestRow > MaxRowBytes) {
+        Refused.RowTooLong = true;
+        return Refused;
+    }
+    TCsvWriter Writer(Options, Size, Sink);
     Writer.Feed(Text);
     Writer.Finish();
+    return Writer.Report();
+}
+
+std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
+                                    char Delimiter) {
+    std::vector<std::string> Lines;
+    ConvertCsv(Text, Options, Delimiter, [&Lines](std::string_view L) { Lines.emplace_back(L); });
     return Lines;
 }

@@ -12,6 +12,7 @@
 #include "TabularGenerator.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,15 +29,16 @@ char DetectDelimiter(std::string_view Head, bool Complete);
 
 // The reader: no state but where it is in the current field. The
 // handler's Text(std::string_view) takes a field's bytes, Break() a line
-// break within a quoted field, EndField() and EndRecord(bool Empty) the
-// ends; an Empty record had no byte at all. Most records hold no quote:
-// PlainRecords(P, End, Records) is offered the block from a record's start
-// and may take a run of whole records, each ended by LF (or CR LF), that
-// hold none, returning where it stopped (after a LF) and their number in
-// Records; where it takes nothing, PlainRecord(P, Break, End) is offered
-// the record whole, up to its first CR or LF, with the block's end, and may
-// take it in one go (true) where no quote is open at that break, in place
-// of the calls field by field.
+// break within a quoted field, EndField() and EndRecord(bool Empty,
+// const char* At) the ends; an Empty record had no byte at all, and At is
+// the break that ends it in the block, null at the end of the input. Most
+// records are simple: PlainRecords(P, End, Lines) is offered the block from
+// a record's start and may take a run of whole records, the last ended by
+// a LF, returning where it stopped and in Lines the line breaks it passed;
+// where it takes nothing, PlainRecord(P, Break, End) is offered the record
+// whole, up to its first CR or LF, with the block's end, and may take it in
+// one go (true) where no quote is open at that break, in place of the calls
+// field by field.
 class TCsvReader {
 public:
     explicit TCsvReader(char Delimiter) : Delimiter(Delimiter) {}
@@ -81,10 +83,10 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
     const char* NextLf = nullptr; // the first LF from P on, End for none; found again once passed
     while (P != End) {
         if (State == csStart && !Any) {
-            std::size_t Records = 0;
-            const char* const Past = Handler.PlainRecords(P, End, Records);
+            std::size_t Lines = 0;
+            const char* const Past = Handler.PlainRecords(P, End, Lines);
             if (Past != P) {
-                Line += Records;
+                Line += Lines;
                 P = Past;
                 continue;
             }
@@ -155,7 +157,7 @@ template <typename THandler> void TCsvReader::Feed(std::string_view Block, THand
         }
         if (Any)
             Handler.EndField();
-        Handler.EndRecord(!Any);
+        Handler.EndRecord(!Any, P - 1);
         Any = false;
         State = csStart;
         NewLine(C, P, End);
@@ -167,7 +169,7 @@ template <typename THandler> bool TCsvReader::Finish(THandler& Handler) {
         return false;
     if (Any) {
         Handler.EndField();
-        Handler.EndRecord(false);
+        Handler.EndRecord(false, nullptr);
     }
     Any = false;
     State = csStart;
@@ -185,9 +187,9 @@ struct TCsvSize {
 // The first reading, from blocks split anywhere.
 class TCsvMeasure {
 public:
-    // Delimiter 0: detected from the first lines. FindCommands as for
-    // TTextMeasure.
-    TCsvMeasure(char Delimiter, bool FindCommands);
+    // Delimiter 0: detected from the first lines. FindCommands and
+    // FindNumbers as for TTextMeasure.
+    TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers = false);
     void Feed(std::string_view Block);
     // After the last block.
     TCsvSize Finish();
@@ -197,26 +199,53 @@ private:
         TRowCounts Counts;
         std::size_t Fields = 0;
         char Delimiter = ',';
+        std::uintptr_t Fed = 0;   // bytes of the blocks before this one and of it
+        std::uintptr_t Shift = 0; // from an address in the block to its offset
+        // Where asked for, field by field, as the records in one go do not.
+        bool FindNumbers = false;
+        TCellNumbers Cells;
+        // The commands' names end at a delimiter or quote as at any other
+        // byte that is no letter, so the raw bytes tell their packages: in
+        // the rounds that take records in one go, and from the rest of the
+        // bytes, from Covered on, in the text's measure.
+        bool FindCommands = true;
+        unsigned Packages = 0;
+        TTextMeasure Commands;
+        const char* Covered = nullptr;
+        void FeedCommands(const char* Upto) {
+            if (FindCommands && Upto != Covered)
+                Commands.Feed(std::string_view(Covered, static_cast<std::size_t>(Upto - Covered)));
+        }
         bool PlainRecord(const char* P, const char* End, const char* Limit);
-        const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
-        void Text(std::string_view) {}
-        void Break() {}
-        void EndField() { ++Fields; }
-        void EndRecord(bool Empty) {
+        const char* PlainRecords(const char* P, const char* End, std::size_t& Lines);
+        void Text(std::string_view Bytes) {
+            if (FindNumbers)
+                Cells.Append(Bytes);
+        }
+        void Break() { Text("\n"); }
+        void EndField() {
+            ++Fields;
+            if (FindNumbers)
+                Cells.EndCell();
+        }
+        void EndRecord(bool Empty, const char* At) {
             Counts.HasText = !Empty;
             Counts.Tabs = Fields == 0 ? 0 : Fields - 1;
             Fields = 0;
-            Counts.EndRow();
+            Counts.EndRowAt(At ? Shift + reinterpret_cast<std::uintptr_t>(At) : Fed);
+            if (FindNumbers) {
+                Cells.RowHasText = !Empty;
+                Cells.NextRow();
+            }
         }
     };
     void Start(bool Complete);
+    void Read(std::string_view Block);
 
     char Delimiter;
-    bool FindCommands;
     std::string Head; // until the delimiter is known
     TCsvReader Reader{','};
     TCounter Counter;
-    TTextMeasure Commands;
 };
 
 // The second reading: the rows written as they end.
@@ -231,16 +260,19 @@ private:
     struct TCells {
         TCsvWriter& W;
         bool PlainRecord(const char* P, const char* End, const char* Limit);
-        const char* PlainRecords(const char* P, const char* End, std::size_t& Records);
+        const char* PlainRecords(const char* P, const char* End, std::size_t& Lines);
         void Text(std::string_view Bytes) { W.Field.append(Bytes); }
         void Break() {
             W.Field += '\n';
             ++W.Breaks;
         }
         void EndField() { W.EndField(); }
-        void EndRecord(bool Empty);
+        void EndRecord(bool Empty, const char*);
     };
     void EndField();
+    void CopyRecord(const char*& P, const char* End);
+    // The header row is being read and has cells to brace, field by field.
+    bool InHeader() const { return BracedHeader && RowsWritten() == 0; }
 
     TCsvReader Reader;
     char Delimiter;
@@ -250,7 +282,12 @@ private:
 };
 
 // The whole of Text, in UTF-8, measured; Delimiter 0 detects it.
-TCsvSize MeasureCsv(std::string_view Text, char Delimiter = 0, bool FindCommands = true);
-// The whole of Text as a tabular's lines; none where a quote never closes.
+TCsvSize MeasureCsv(std::string_view Text, char Delimiter = 0, bool FindCommands = true,
+                    bool FindNumbers = false);
+// The whole of Text as a tabular's lines, through Sink; nothing where a
+// quote never closes (no rows) or a record is longer than MaxRowBytes
+// (RowTooLong).
+TConversionReport ConvertCsv(std::string_view Text, const TTableOptions& Options, char Delimiter,
+                             const TLineSink& Sink);
 std::vector<std::string> ConvertCsv(std::string_view Text, const TTableOptions& Options,
                                     char Delimiter = 0);

@@ -129,7 +129,12 @@ __attribute__((noinline, cold)) void TTextMeasure::ReadName(const char* P, const
     EndName();
 }
 
-void TTextMeasure::TCellNumbers::EndCell() {
+void TCellNumbers::Append(std::string_view Bytes) {
+    RowHasText = true;
+    Cell.append(Bytes.substr(0, MaxNumber + 1 - std::min(Cell.size(), MaxNumber + 1)));
+}
+
+void TCellNumbers::EndCell() {
     if (HeaderDone) {
         if (Column >= Columns.size())
             Columns.resize(Column + 1);
@@ -139,14 +144,13 @@ void TTextMeasure::TCellNumbers::EndCell() {
     ++Column;
 }
 
-void TTextMeasure::TCellNumbers::EndRow() {
-    EndCell();
+void TCellNumbers::NextRow() {
     HeaderDone = HeaderDone || RowHasText;
     RowHasText = false;
     Column = 0;
 }
 
-void TTextMeasure::TCellNumbers::Feed(std::string_view Block) {
+void TCellNumbers::Feed(std::string_view Block) {
     const char* P = Block.data();
     const char* const End = P + Block.size();
     while (P != End) {
@@ -159,12 +163,8 @@ void TTextMeasure::TCellNumbers::Feed(std::string_view Block) {
         while (Q != End &&
                (static_cast<unsigned char>(*Q) > '\r' || (*Q != '\t' && *Q != '\r' && *Q != '\n')))
             ++Q;
-        if (Q != P) {
-            RowHasText = true;
-            Cell.append(
-                P, std::min<std::size_t>(static_cast<std::size_t>(Q - P),
-                                         MaxNumber + 1 - std::min(Cell.size(), MaxNumber + 1)));
-        }
+        if (Q != P)
+            Append(std::string_view(P, static_cast<std::size_t>(Q - P)));
         if (Q == End)
             break;
         if (*Q == '\t') {

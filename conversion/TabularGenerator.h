@@ -77,6 +77,29 @@ struct TRowCounts {
     }
 };
 
+// Which columns hold numbers, from the cells one by one, beside the
+// rounds, which see rows only: what the measures of text and of CSV find
+// them by.
+struct TCellNumbers {
+    static constexpr std::size_t MaxNumber = 64; // bytes; a longer cell is text
+    std::vector<TColumnNumbers> Columns;
+    std::string Cell;
+    std::size_t Column = 0;
+    bool RowHasText = false, HeaderDone = false, AfterCR = false;
+
+    // Text: a TAB between cells, a line break after each row.
+    void Feed(std::string_view Block);
+    // Cells given one by one: bytes of the cell being read, its end, and
+    // the end of the row after its last cell.
+    void Append(std::string_view Bytes);
+    void EndCell();
+    void NextRow();
+    void EndRow() {
+        EndCell();
+        NextRow();
+    }
+};
+
 // Measures text that arrives in blocks split anywhere.
 class TTextMeasure {
 public:
@@ -89,19 +112,6 @@ public:
     TTextSize Size() const;
 
 private:
-    // The cells one by one, beside the rounds, which see rows only.
-    struct TCellNumbers {
-        static constexpr std::size_t MaxNumber = 64; // bytes; a longer cell is text
-        std::vector<TColumnNumbers> Columns;
-        std::string Cell;
-        std::size_t Column = 0;
-        bool RowHasText = false, HeaderDone = false, AfterCR = false;
-
-        void Feed(std::string_view Block);
-        void EndCell();
-        void EndRow();
-    };
-
     void EndName();
     void ReadName(const char* P, const char* End);
     const char* Rounds(const char* P, const char* End);

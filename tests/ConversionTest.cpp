@@ -1,4 +1,5 @@
 #include "ConversionCases.h"
+#include "conversion/Csv.h"
 #include "conversion/Escape.h"
 #include "conversion/Numbers.h"
 #include "conversion/TabularGenerator.h"
@@ -468,6 +469,53 @@ TEST(GeneratorMemory, HostileRowsConvertOrAreRefused) {
         return Report.RowTooLong && Lines == 0;
     });
     EXPECT_EQ(Status, 0);
+#endif
+}
+
+// A CSV record is held to the same bound, on the first reading: one of
+// MaxRowBytes converts within the cap, plain or as one quoted field, and
+// one a byte longer is refused before a line is written.
+TEST(GeneratorMemory, CsvRecordsConvertOrAreRefusedAtTheRowBound) {
+#if !defined(QUORVEL_NO_ASAN)
+    GTEST_SKIP() << "address space capped: not under AddressSanitizer";
+#else
+    const struct {
+        const char* Name;
+        bool Quoted;
+        std::size_t Bytes;
+    } Records[] = {
+        {"plain", false, MaxRowBytes},
+        {"quoted", true, MaxRowBytes},
+        {"plain, a byte longer", false, MaxRowBytes + 1},
+        {"quoted, a byte longer", true, MaxRowBytes + 1},
+    };
+    for (const auto& R : Records) {
+        // Made here, since the child's cap counts what the parent holds.
+        std::string Input = "a,b\n";
+        if (R.Quoted) {
+            Input += '"' + std::string(R.Bytes - 2, 'q') + '"';
+        } else {
+            // Cells of 4 KiB, so that the other rows, filled to the width,
+            // stay short.
+            std::string Cell;
+            while (Cell.size() < 4096)
+                Cell += "5% x_1 ";
+            Cell.back() = ',';
+            while (Input.size() < 4 + R.Bytes)
+                Input += Cell;
+            Input.resize(4 + R.Bytes);
+        }
+        Input += "\nc,d\n";
+        const bool Refused = R.Bytes > MaxRowBytes;
+        const int Status = InCappedChild(Input, [&] {
+            std::size_t Lines = 0;
+            const TConversionReport Report =
+                ConvertCsv(Input, Plain(), ',', [&Lines](std::string_view) { ++Lines; });
+            return Refused ? Report.RowTooLong && Lines == 0
+                           : !Report.RowTooLong && Report.Rows == 3 && Lines >= 5;
+        });
+        EXPECT_EQ(Status, 0) << R.Name;
+    }
 #endif
 }
 

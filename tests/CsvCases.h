@@ -8,16 +8,20 @@
 
 struct TCsvCase {
     TCsvCase(const char* Name, std::string Csv, char Delimiter, TLines Expected,
-             std::string Raw = {}, std::size_t QuoteLine = 0)
+             std::string Raw = {}, std::size_t QuoteLine = 0, TTableOptions Options = Plain(),
+             TArgs Args = {})
         : Name(Name), Csv(std::move(Csv)), Delimiter(Delimiter), Expected(std::move(Expected)),
-          Raw(std::move(Raw)), QuoteLine(QuoteLine) {}
+          Raw(std::move(Raw)), QuoteLine(QuoteLine), Options(std::move(Options)),
+          Args(std::move(Args)) {}
 
     const char* Name;
     std::string Csv;       // in UTF-8, for the library
     char Delimiter;        // given with --delimiter; 0: detected
-    TLines Expected;       // with Plain(); none: a quote never closes
+    TLines Expected;       // with Options; none: a quote never closes
     std::string Raw;       // what the filter is given instead, where not empty
     std::size_t QuoteLine; // where the quote that never closes opened
+    TTableOptions Options; // Plain() and, for the filter, PlainArgs(Args)
+    TArgs Args;
 };
 
 inline void PrintTo(const TCsvCase& C, std::ostream* Out) {
@@ -62,6 +66,10 @@ inline const TCsvCase CsvCases[] = {
     {"LfEnds", "a,b\nc,d\n", 0, PlainTabular("cc", {"  a & b\\\\", "  c & d\\\\"})},
     {"CrEndsNoFinalBreak", "a,b\rc,d", 0, PlainTabular("cc", {"  a & b\\\\", "  c & d\\\\"})},
     {"QuotedEmptyIsACell", "\"\"\n", 0, PlainTabular("c", {"  \\\\"})},
+    // The same as the first row, before records long enough to be taken
+    // in rounds of 64 bytes: a row, not an empty line before the rows.
+    {"QuotedEmptyFirstRow", "\"\"\n" + std::string(70, 'x') + ",y\nz\n", 0,
+     PlainTabular("cc", {"   & \\\\", "  " + std::string(70, 'x') + " & y\\\\", "  z & \\\\"})},
     {"QuoteInsideAField", "5\" disk,x\n", 0, PlainTabular("cc", {"  5\" disk & x\\\\"})},
     {"TextAfterClosingQuote", "\"a\"b,c\n", 0, PlainTabular("cc", {"  ab & c\\\\"})},
     {"MarkupInQuotedField", "\"$x_1$, 5%\",\\textbf{a}\n", 0,
@@ -70,6 +78,31 @@ inline const TCsvCase CsvCases[] = {
     {"Utf8MarkSkipped", "a;b\n", 0, PlainTabular("cc", {"  a & b\\\\"}),
      "\xEF\xBB\xBF"
      "a;b\n"},
+    // Which columns hold numbers, read from the fields as from a copy's
+    // cells (the same table as ConversionCases' SiunitxColumns), quotes and
+    // all: plain numbers in S columns, the header's cells there in braces.
+    {"SiunitxColumns",
+     "Nr;Wert;Text;Gemischt\r\n1;\"1,5\";x;1.5\r\n\"2\";-2,25;\"y\";2,5\r\n",
+     0,
+     {"% \\usepackage{siunitx}", "\\begin{tabular}[h]{SS[output-decimal-marker={,}]cc}",
+      "  {Nr} & {Wert} & Text & Gemischt\\\\", "  1 & 1,5 & x & 1.5\\\\",
+      "  2 & -2,25 & y & 2,5\\\\", "\\end{tabular}"},
+     "",
+     0,
+     With(Plain(), [](TTableOptions& O) { O.Numbers = ncSiunitx; }),
+     {"--numbers=siunitx"}},
+    // As ConversionCases' ColumnsAsInTheSheet: numbers right, text left.
+    {"ColumnsAsInTheSheet",
+     "Name,Wert,Anteil,Masse,Code,Leer\n\"A\",\"1.234,5\",5%,12 kg,A1,\n"
+     "B,-12,7 %,1e-3 kg,,\"\"\n",
+     0,
+     {"\\begin{tabular}[h]{lrrrll}", "  Name & Wert & Anteil & Masse & Code & Leer\\\\",
+      "  A & 1.234,5 & 5\\% & 12 kg & A1 & \\\\", "  B & -12 & 7 \\% & 1e-3 kg &  & \\\\",
+      "\\end{tabular}"},
+     "",
+     0,
+     With(Plain(), [](TTableOptions& O) { O.ColumnAlignment = aiSheet; }),
+     {"--content=sheet"}},
     {"Utf16Decoded", "a;b\n\xC3\xA4;\"c\"\n", 0,
      PlainTabular("cc", {"  a & b\\\\", "  \xC3\xA4 & c\\\\"}), Utf16Csv},
 };

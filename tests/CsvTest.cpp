@@ -3,6 +3,7 @@
 // that never closes.
 #include "conversion/Csv.h"
 #include "CsvCases.h"
+#include "conversion/TabularFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class CsvCase : public testing::TestWithParam<TCsvCase> {};
 
 TEST_P(CsvCase, GivesExpectedLines) {
     const TCsvCase& C = GetParam();
-    EXPECT_EQ(ConvertCsv(C.Csv, Plain(), C.Delimiter), C.Expected);
+    EXPECT_EQ(ConvertCsv(C.Csv, C.Options, C.Delimiter), C.Expected);
     const TCsvSize Size = MeasureCsv(C.Csv, C.Delimiter);
     EXPECT_EQ(Size.Unclosed, C.Expected.empty());
     if (Size.Unclosed) {
@@ -30,11 +31,11 @@ TEST_P(CsvCase, SplitAnywhereGivesTheSameLines) {
         GTEST_SKIP() << "no table";
     for (std::size_t At = 0; At <= C.Csv.size(); ++At) {
         const std::string_view Text = C.Csv, Head = Text.substr(0, At), Tail = Text.substr(At);
-        TCsvMeasure Measure(C.Delimiter, true);
+        TCsvMeasure Measure(C.Delimiter, true, NeedsNumbers(C.Options));
         Measure.Feed(Head);
         Measure.Feed(Tail);
         TLines Lines;
-        TCsvWriter Writer(Plain(), Measure.Finish(),
+        TCsvWriter Writer(C.Options, Measure.Finish(),
                           [&Lines](std::string_view L) { Lines.emplace_back(L); });
         Writer.Feed(Head);
         Writer.Feed(Tail);
@@ -81,8 +82,9 @@ TEST(Csv, QuotedOrNotTheSameCellsAsText) {
 // Fed a byte at a time, no run of records is ever whole in a block, so
 // every record is read field by field: the runs taken in one go from a
 // whole text must give the same measure and the same bytes. The records
-// mix plain ones with quoted fields, line breaks in quotes, TABs of their
-// own, empty lines, CR LF and lone CRs, in runs longer than one round.
+// mix plain ones with quoted fields, line breaks and doubled quotes in
+// quotes, quotes past a field's start, TABs of their own, commands, empty
+// lines, CR LF and lone CRs, in runs longer than one round.
 TEST(Csv, RunsInOneGoAsFieldByField) {
     const char* const Records[] = {
         "a,5%,$x_1$,\\textbf{b},R&D",
@@ -96,6 +98,11 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
         "[1],*,~,\xC3\xA4 \xE2\x82\xAC",
         ",,",
         "\"\"",
+        "$\\binom{n}{k}$,\"\\checkmark\"",
+        "\"a\"b,c",
+        "x,\"y\",\"\",\"z\"",
+        "\"d,\"\"\"\",e\"",
+        "\"long field, with a delimiter, that runs on past one round of sixty-four bytes\",f",
     };
     const char* const Breaks[] = {"\n", "\n", "\n", "\r\n", "\r", "\n"};
     for (const char D : {',', ';', '\t'}) {
@@ -116,6 +123,10 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
             EXPECT_EQ(Whole.Size.Rows, Bytewise.Size.Rows);
             EXPECT_EQ(Whole.Size.Columns, Bytewise.Size.Columns);
             EXPECT_EQ(Whole.Size.Packages, Bytewise.Size.Packages);
+            if (O.Escape == emMarkup) {
+                EXPECT_EQ(Whole.Size.Packages, unsigned{pkAmsmath | pkAmssymb});
+            }
+            EXPECT_EQ(Whole.Size.LongestRow, Bytewise.Size.LongestRow);
             TLines Lines;
             TCsvWriter Writer(O, Bytewise, [&Lines](std::string_view L) { Lines.emplace_back(L); });
             for (const char& C : Csv)
@@ -123,6 +134,15 @@ TEST(Csv, RunsInOneGoAsFieldByField) {
             Writer.Finish();
             EXPECT_EQ(ConvertCsv(Csv, O, D), Lines) << "delimiter " << int(D);
         }
+        // The lines that the runs pass, line breaks in quotes included,
+        // name the line of a quote that never closes.
+        const std::string Open = Csv + "\"open\n";
+        TCsvMeasure Measure(D, true);
+        for (const char& C : Open)
+            Measure.Feed(std::string_view(&C, 1));
+        const TCsvSize Bytewise = Measure.Finish(), Whole = MeasureCsv(Open, D);
+        EXPECT_TRUE(Whole.Unclosed);
+        EXPECT_EQ(Whole.QuoteLine, Bytewise.QuoteLine);
     }
 }
 

@@ -200,16 +200,32 @@ TEST(Filter, ClosedPipeEndsQuietlyAsCat) {
     EXPECT_EQ(R.Err, "");
 }
 
-// Refused before a line is written, from a file and through a pipe alike.
+// Refused before a line is written, from a file and through a pipe alike,
+// as text and as CSV, its record plain or in quotes.
 TEST(Filter, RowLongerThanTheWritersTakeIsRefused) {
     TTempDir Dir;
-    const std::string Input = "a\tb\n" + std::string(MaxRowBytes + 1, 'x') + "\n";
-    Dir.Write("long.txt", Input);
-    for (const TRunResult& R :
-         {RunProgram(Filter, {Dir.File("long.txt")}, ""), RunProgram(Filter, {}, Input)}) {
-        EXPECT_EQ(R.ExitCode, 1);
-        EXPECT_EQ(R.Out, "");
-        EXPECT_NE(R.Err.find("is longer than 64 MiB"), std::string::npos) << R.Err;
+    const std::string Long(MaxRowBytes + 1, 'x');
+    const struct {
+        const char* File;
+        std::string Input;
+        TArgs Args;
+    } Inputs[] = {
+        {"long.txt", "a\tb\n" + Long + "\n", {}},
+        {"long.csv", "a,b\n" + Long + "\n", {"--from=csv"}},
+        {"quoted.csv", "a,b\n\"" + Long + "\"\n", {"--from=csv"}},
+    };
+    for (const auto& In : Inputs) {
+        Dir.Write(In.File, In.Input);
+        TArgs Named = In.Args;
+        Named.push_back(Dir.File(In.File));
+        for (const TRunResult& R :
+             {RunProgram(Filter, Named, ""), RunProgram(Filter, In.Args, In.Input)}) {
+            EXPECT_EQ(R.ExitCode, 1) << In.File;
+            EXPECT_EQ(R.Out, "") << In.File;
+            EXPECT_NE(R.Err.find("is longer than 64 MiB, the longest a row may be"),
+                      std::string::npos)
+                << R.Err;
+        }
     }
 }
 
@@ -351,7 +367,8 @@ class FilterCsv : public testing::TestWithParam<std::tuple<TCsvCase, TWayIn>> {}
 // never closes is an error that names its line, with nothing written.
 TEST_P(FilterCsv, GivesTheLibrarysLines) {
     const auto& [C, Way] = GetParam();
-    TArgs Args = PlainArgs({"--from=csv"});
+    TArgs Args = PlainArgs(C.Args);
+    Args.push_back("--from=csv");
     if (C.Delimiter != 0)
         Args.push_back(std::string("--delimiter=") + C.Delimiter);
     const TRunResult R = RunFilter(Way, Args, C.Raw.empty() ? C.Csv : C.Raw);

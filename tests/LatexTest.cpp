@@ -3,6 +3,8 @@
 // and the tables users reported.
 #include "Latex.h"
 #include "ConversionCases.h"
+#include "CsvCases.h"
+#include "conversion/Csv.h"
 #include "conversion/TabularGenerator.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,16 @@ TEST_P(CurrentForms, EveryTableTypesets) {
 
 INSTANTIATE_TEST_SUITE_P(Latex, CurrentForms, testing::ValuesIn(StyleCases),
                          [](const testing::TestParamInfo<TStyleCase>& I) { return I.param.Name; });
+
+// The CSV cases whose columns follow their numbers, S columns included.
+TEST(Latex, CsvNumberColumnsTypeset) {
+    for (const TCsvCase& C : CsvCases) {
+        if (!NeedsNumbers(C.Options))
+            continue;
+        const TTypesetResult R = Typeset(ConvertCsv(C.Csv, C.Options, C.Delimiter));
+        EXPECT_TRUE(R.Ok) << C.Name << R.Log;
+    }
+}
 
 // As reported: cells copied from a spreadsheet stopped pdflatex at the first
 // row, and so did the caption.
