@@ -109,6 +109,17 @@ void LanguageTest::followsTheLocale() {
 
     // Qt's own texts in the window: its caption field's context menu.
     const auto Form = std::make_unique<TForm1>(std::string("/nonexistent/Quorvel.ini"));
+    // The window's own texts, the second part's included.
+    QCOMPARE(Form->SpeedButton1->Caption(),
+             Either(German, "Zwischenablage konvertieren", "Convert clipboard"));
+    QCOMPARE(Form->GroupBox1->title(), Either(German, "Anleitung", "Instructions"));
+    QCOMPARE(Form->Label1->text(),
+             Either(German, "1. Gewünschte Tabellenzellen in Excel markieren",
+                    "1. Select the cells you want in your spreadsheet"));
+    QCOMPARE(Form->RuleToggle(0)->accessibleName(), Either(German, "Linie links", "Left rule"));
+    QCOMPARE(Form->StatusLine1->text(),
+             Either(German, "Zellen kopieren, dann \"Zwischenablage konvertieren\" klicken.",
+                    "Copy cells in your spreadsheet, then click \"Convert clipboard\"."));
     const std::unique_ptr<QMenu> Menu(Form->Edit1->createStandardContextMenu());
     QVERIFY(!Menu->actions().isEmpty());
     QCOMPARE(Menu->actions().first()->text(),
