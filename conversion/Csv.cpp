@@ -683,14 +683,14 @@ void TCsvWriter::EndField() {
     if (Braced)
         Current.Append("{");
     if (Breaks == 0) {
-        Escaper.AppendText(Field, Current);
+        AppendCellText(Field);
     } else {
         // Each line escaped as a cell of its own, as a grid's lines are.
         OpenCellLines(OwnLetter(Options), Current);
         std::string_view Rest = Field;
         for (;;) {
             const std::size_t Break = Rest.find('\n');
-            Escaper.AppendText(Rest.substr(0, Break), Current);
+            AppendCellText(Rest.substr(0, Break));
             if (Break == std::string_view::npos)
                 break;
             Current.Append(RowEnd);

@@ -19,8 +19,12 @@ constexpr std::string_view TextTilde = "\\textasciitilde{}";
 constexpr std::string_view CellSeparator = " & ";
 constexpr std::string_view LigatureBreak = "{}";
 
-// Input taken per reservation of output room.
+// Input taken per reservation of output room; less where a table's longest
+// escape would make more output than StretchOutput of it, so that a line
+// put out once it holds SpillBytes stays within the 200,000 bytes that TeX
+// reads in a line.
 constexpr std::size_t StretchBytes = 16 * 1024;
+constexpr std::size_t StretchOutput = 64 * 1024;
 // Room past the end that the 16-byte stores may write.
 constexpr std::size_t StoreSlack = 32;
 // The longest cell whose markup is read: its tokens take 16 bytes each, and
@@ -354,8 +358,8 @@ TCellEscaper::CopyStretch(const char*& P, const char* const End, TLineBuffer& Bu
                           std::size_t& Tabs) {
     constexpr const TEscapeTable& T = Tables<Table, InRow>;
     constexpr bool Markup = Table == tkMarkup || Table == tkMarkupKeep;
-    const char* const Stop =
-        P + std::min<std::size_t>(static_cast<std::size_t>(End - P), StretchBytes);
+    constexpr std::size_t Stretch = std::min(StretchBytes, StretchOutput / T.MaxExpansion);
+    const char* const Stop = P + std::min<std::size_t>(static_cast<std::size_t>(End - P), Stretch);
     const auto Reserve = [&Buffer, &P, Stop] {
         return Buffer.Reserve(Room(T, P < Stop ? static_cast<std::size_t>(Stop - P) : 0));
     };

@@ -51,15 +51,7 @@ struct TRowLine {
     }
     // A run's text, escaped, in pieces where it is long.
     void AppendText(TCellEscaper& Escaper, std::string_view Text) {
-        const char* P = Text.data();
-        const char* const End = P + Text.size();
-        for (;;) {
-            Escaper.CopyText(P, End, Line, SpillAt);
-            if (P == End)
-                break;
-            Spill();
-        }
-        Escaper.EndText();
+        AppendTextInLines(Escaper, Text, Line, SpillAt, [this] { Spill(); });
     }
 };
 

@@ -4,6 +4,7 @@
 // grid share them, so that the LaTeX of a frame or a rule lives here only.
 #pragma once
 
+#include "Escape.h"
 #include "LineBuffer.h"
 #include "TabularGenerator.h"
 
@@ -45,6 +46,23 @@ inline void GuardRowStart(const TTableOptions& Options, TLineBuffer& Row, TLineB
     if (Made.size() > RowIndent.size() &&
         (Made[RowIndent.size()] == '[' || Made[RowIndent.size()] == '*'))
         PutRowStartGuard(Options, Row, Scratch);
+}
+
+// Appends Text escaped, as one cell's text, to Line; each time Line holds
+// SpillAt bytes, Spill() puts it out (as SpillLine does) and the copy goes
+// on, so that a cell of any length is held a line at a time.
+template <typename TSpill>
+void AppendTextInLines(TCellEscaper& Escaper, std::string_view Text, TLineBuffer& Line,
+                       std::size_t SpillAt, TSpill&& Spill) {
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    for (;;) {
+        Escaper.CopyText(P, End, Line, SpillAt);
+        if (P == End)
+            break;
+        Spill();
+    }
+    Escaper.EndText();
 }
 
 // "l", "c" or "r" for an item index; nothing for aiNone.

@@ -307,6 +307,10 @@ void TRowWriter::SpillRow() {
     Spilled = true;
 }
 
+void TRowWriter::AppendCellText(std::string_view Text) {
+    AppendTextInLines(Escaper, Text, Current, SpillAt, [this] { SpillRow(); });
+}
+
 void TRowWriter::Close() {
     if (!Opened) {
         Opened = true;

@@ -168,6 +168,9 @@ protected:
     // pieces, which a longtable's header, repeated whole, may not.
     void SpillRow();
     bool RowSpilled() const { return Spilled; }
+    // Appends Text escaped as one cell's text to Current, which goes out in
+    // part (SpillRow) each time it grows long.
+    void AppendCellText(std::string_view Text);
 
     struct TTableShape Shape() const;
     std::size_t RowsWritten() const { return Written; }

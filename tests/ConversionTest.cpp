@@ -473,27 +473,33 @@ TEST(GeneratorMemory, HostileRowsConvertOrAreRefused) {
 }
 
 // A CSV record is held to the same bound, on the first reading: one of
-// MaxRowBytes converts within the cap, plain or as one quoted field, and
-// one a byte longer is refused before a line is written.
+// MaxRowBytes converts within the cap, plain or as one quoted field, taken
+// whole or field by field, and one a byte longer is refused before a line
+// is written.
 TEST(GeneratorMemory, CsvRecordsConvertOrAreRefusedAtTheRowBound) {
 #if !defined(QUORVEL_NO_ASAN)
     GTEST_SKIP() << "address space capped: not under AddressSanitizer";
 #else
     const struct {
         const char* Name;
-        bool Quoted;
+        char Fill;        // of one quoted field; 0: cells of 4 KiB without quotes
+        std::string Lead; // the quoted field's first bytes
         std::size_t Bytes;
     } Records[] = {
-        {"plain", false, MaxRowBytes},
-        {"quoted", true, MaxRowBytes},
-        {"plain, a byte longer", false, MaxRowBytes + 1},
-        {"quoted, a byte longer", true, MaxRowBytes + 1},
+        {"plain", 0, "", MaxRowBytes},
+        {"quoted", 'q', "", MaxRowBytes},
+        // Read field by field, as a line break in quotes makes it, and of
+        // the byte whose escape is the longest: its LaTeX, 18 times its
+        // size, goes out in lines.
+        {"quoted, a doubled quote, a line break and carets", '^', "\"\"\n", MaxRowBytes},
+        {"plain, a byte longer", 0, "", MaxRowBytes + 1},
+        {"quoted, a byte longer", 'q', "", MaxRowBytes + 1},
     };
     for (const auto& R : Records) {
         // Made here, since the child's cap counts what the parent holds.
         std::string Input = "a,b\n";
-        if (R.Quoted) {
-            Input += '"' + std::string(R.Bytes - 2, 'q') + '"';
+        if (R.Fill != 0) {
+            Input += '"' + R.Lead + std::string(R.Bytes - 2 - R.Lead.size(), R.Fill) + '"';
         } else {
             // Cells of 4 KiB, so that the other rows, filled to the width,
             // stay short.

@@ -232,4 +232,13 @@ TEST(Latex, RowLongerThanTexReadsInALineTypesets) {
     EXPECT_TRUE(R.Ok) << R.Log.substr(0, 2000);
 }
 
+// A CSV field as long, of the byte whose escape is the longest, read field
+// by field: its last record has no line break after it.
+TEST(Latex, CsvFieldLongerThanTexReadsInALineTypesets) {
+    const std::string Half(300000, '^');
+    const std::string Csv = "Kopf\n\"" + Half + "\"\"" + Half + "\"";
+    const TTypesetResult R = Typeset(ConvertCsv(Csv, TTableOptions(), ','));
+    EXPECT_TRUE(R.Ok) << R.Log.substr(0, 2000);
+}
+
 } // namespace
