@@ -5,8 +5,10 @@
 
 #include "conversion/TabularGenerator.h"
 
+#include <array>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,18 @@ inline std::string Joined(const TLines& Lines, const std::string& End = "\n") {
     for (const std::string& L : Lines)
         Text += L + End;
     return Text;
+}
+
+// Two cells of about 300 KB, far longer than a line TeX reads, mixing text
+// with every character that escapes to something longer.
+inline std::array<std::string, 2> LongMixedCells() {
+    std::mt19937 Random(5);
+    const char* const Pieces[] = {"ab", " ", "^", "\\", "--", "{x}", "~", "\xC3\xA4", "%"};
+    std::array<std::string, 2> Cells;
+    for (std::string& Cell : Cells)
+        while (Cell.size() < 300000)
+            Cell += Pieces[std::uniform_int_distribution<std::size_t>(0, 8)(Random)];
+    return Cells;
 }
 
 // The writer fed in blocks of RowsPerBlock rows, each block ending at a

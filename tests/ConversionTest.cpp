@@ -175,12 +175,7 @@ TEST(Generator, LongRowIsKeptWhole) {
 // which TeX reads as one: joined, they are the row, and no line after the
 // first starts with a space that TeX would drop.
 TEST(Generator, LongRowGoesOutInLinesThatTexJoins) {
-    std::mt19937 Random(5);
-    const char* const Pieces[] = {"ab", " ", "^", "\\", "--", "{x}", "~", "\xC3\xA4", "%"};
-    std::string Cells[2];
-    for (std::string& Cell : Cells)
-        while (Cell.size() < 300000)
-            Cell += Pieces[std::uniform_int_distribution<std::size_t>(0, 8)(Random)];
+    const std::array<std::string, 2> Cells = LongMixedCells();
     TTableOptions O = Plain();
     O.Escape = emText;
     const TLines Lines = ConvertTable("a\tb\n" + Cells[0] + "\t" + Cells[1] + "\n", O);

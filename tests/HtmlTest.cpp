@@ -712,12 +712,7 @@ TEST(Html, ReaderCasesTypeset) {
 // ended by "%", as copied text's does: joined, they are the row with each
 // run escaped alone, and so is a caption as long; TeX reads the row.
 TEST(Html, LongRowGoesOutInLinesThatTexJoins) {
-    std::mt19937 Random(5);
-    const char* const Pieces[] = {"ab", " ", "^", "\\", "--", "{x}", "~", "\xC3\xA4", "%"};
-    std::string Cells[2];
-    for (std::string& Cell : Cells)
-        while (Cell.size() < 300000)
-            Cell += Pieces[std::uniform_int_distribution<std::size_t>(0, 8)(Random)];
+    const std::array<std::string, 2> Cells = LongMixedCells();
     TGrid Grid;
     std::string Why;
     ASSERT_TRUE(ReadHtmlTable("<table><tr><td>a<td>b<tr><td><b>" + Cells[0] + "</b><td>" +
