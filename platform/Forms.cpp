@@ -25,6 +25,9 @@ class TGuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* Receiver, QEvent* Event) override {
+        // Qt sends events while it is made, before our object is there.
+        if (!Application)
+            return QApplication::notify(Receiver, Event);
         bool Handled = false;
         Application->Dispatch([&] { Handled = QApplication::notify(Receiver, Event); });
         return Handled;
