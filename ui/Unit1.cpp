@@ -50,29 +50,13 @@ constexpr std::size_t ViewBytes = std::size_t{256} << 10;
 // milliseconds, less than the busy cursor would flicker.
 constexpr std::size_t AtOnceBytes = std::size_t{256} << 10;
 
-// %1 to %9 in Pattern by Args, for texts whose numbers a translation may
-// place elsewhere; read once, so that an argument's own "%1" stays.
-std::string Fill(std::string_view Pattern, std::initializer_list<std::string> Args) {
-    std::string Filled;
-    for (std::size_t I = 0; I < Pattern.size(); ++I) {
-        const std::size_t Arg = I + 1 < Pattern.size() ? std::size_t(Pattern[I + 1] - '1') : 9;
-        if (Pattern[I] == '%' && Arg < Args.size()) {
-            Filled += Args.begin()[Arg];
-            ++I;
-        } else {
-            Filled += Pattern[I];
-        }
-    }
-    return Filled;
-}
-
 std::string Count(std::size_t N, const std::string& One, const std::string& Many) {
-    return Fill(N == 1 ? One : Many, {std::to_string(N)});
+    return FormatText(N == 1 ? One : Many, {std::to_string(N)});
 }
 
 std::string Megabytes(std::size_t Bytes) {
     const std::size_t Tenths = (Bytes * 10 + (1 << 19)) >> 20;
-    return Fill(Tr("%1,%2 MB"), {std::to_string(Tenths / 10), std::to_string(Tenths % 10)});
+    return FormatText(Tr("%1,%2 MB"), {std::to_string(Tenths / 10), std::to_string(Tenths % 10)});
 }
 
 QString FirstFamilyOf(std::initializer_list<const char*> Families) {
@@ -179,11 +163,11 @@ std::string ConversionStatus(const TConversionReport& Report, bool FromHtml,
     const std::string Rows = Count(Report.Rows, Tr("1 Zeile"), Tr("%1 Zeilen"));
     const std::string Columns = Count(Report.Columns, Tr("1 Spalte"), Tr("%1 Spalten"));
     if (!FromHtml)
-        Lines.push_back(Fill(Tr("Text: %1, %2."), {Rows, Columns}));
+        Lines.push_back(FormatText(Tr("Text: %1, %2."), {Rows, Columns}));
     else if (Report.MergedCells == 0)
-        Lines.push_back(Fill(Tr("HTML-Tabelle: %1, %2."), {Rows, Columns}));
+        Lines.push_back(FormatText(Tr("HTML-Tabelle: %1, %2."), {Rows, Columns}));
     else
-        Lines.push_back(Fill(
+        Lines.push_back(FormatText(
             Tr("HTML-Tabelle: %1, %2, %3."),
             {Rows, Columns,
              Count(Report.MergedCells, Tr("1 verbundene Zelle"), Tr("%1 verbundene Zellen"))}));
@@ -193,7 +177,7 @@ std::string ConversionStatus(const TConversionReport& Report, bool FromHtml,
                             : Tr("Als longtable geschrieben."));
     const std::string Packages = PackagesOf(Code);
     if (!Packages.empty())
-        Lines.push_back(Fill(Tr("Die Präambel braucht: %1."), {Packages}));
+        Lines.push_back(FormatText(Tr("Die Präambel braucht: %1."), {Packages}));
     const TUntypeset& Unset = Report.Untypeset;
     const std::vector<char32_t>& Listed = Unset.Characters();
     if (!Listed.empty()) {
@@ -202,12 +186,12 @@ std::string ConversionStatus(const TConversionReport& Report, bool FromHtml,
             Named += (I == 0 ? "" : ", ") + NamedCharacter(Listed[I]);
         if (Unset.HasMore())
             Named += ", …";
-        Lines.push_back(Fill(Unset.HasMore()
-                                 ? Tr("pdflatex kann mehr als %1 Zeichen so nicht setzen: %2; "
-                                      "LuaLaTeX und XeLaTeX setzen sie.")
-                                 : Tr("pdflatex kann %1 Zeichen so nicht setzen: %2; LuaLaTeX "
-                                      "und XeLaTeX setzen sie."),
-                             {std::to_string(Listed.size()), Named}));
+        Lines.push_back(FormatText(
+            Unset.HasMore() ? Tr("pdflatex kann mehr als %1 Zeichen so nicht setzen: %2; "
+                                 "LuaLaTeX und XeLaTeX setzen sie.")
+                            : Tr("pdflatex kann %1 Zeichen so nicht setzen: %2; LuaLaTeX "
+                                 "und XeLaTeX setzen sie."),
+            {std::to_string(Listed.size()), Named}));
     }
     if (Unset.HasInvalid())
         Lines.push_back(Tr("Die Zwischenablage enthält Bytes, die kein UTF-8 sind."));
@@ -216,8 +200,9 @@ std::string ConversionStatus(const TConversionReport& Report, bool FromHtml,
                               Tr("1 Steuerzeichen ausgelassen, das TeX nicht liest."),
                               Tr("%1 Steuerzeichen ausgelassen, die TeX nicht liest.")));
     if (Code.size() > ViewBytes)
-        Lines.push_back(Fill(Tr("Die Ansicht zeigt den Anfang; die Zwischenablage hat alle %1."),
-                             {Megabytes(Code.size())}));
+        Lines.push_back(
+            FormatText(Tr("Die Ansicht zeigt den Anfang; die Zwischenablage hat alle %1."),
+                       {Megabytes(Code.size())}));
     std::string Status;
     for (const std::string& L : Lines)
         Status += (Status.empty() ? "" : " ") + L;
@@ -345,7 +330,7 @@ void TForm1::BuildConvertButton() {
     SpeedButton1->setAccessibleName(SpeedButton1->Caption());
     SpeedButton1->SetGlyph(QPixmap(GearGlyphXpm));
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };
-    Label5 = new TLabel(this, 296, 392, Fill(Tr("Quorvel %1 für LaTeX"), {Version}));
+    Label5 = new TLabel(this, 296, 392, FormatText(Tr("Quorvel %1 für LaTeX"), {Version}));
 }
 
 void TForm1::BuildAlignmentGroups() {
@@ -699,8 +684,8 @@ void TForm1::SpeedButton1Click() {
 void TForm1::StartConversion(std::unique_ptr<TJob> Work) {
     Job = std::move(Work);
     setCursor(Qt::BusyCursor);
-    ShowStatus(Fill(Tr("Konvertiere %1 … (Esc bricht ab)"),
-                    {Megabytes(Memo1->Text().size() + Memo1->Html().size())}));
+    ShowStatus(FormatText(Tr("Konvertiere %1 … (Esc bricht ab)"),
+                          {Megabytes(Memo1->Text().size() + Memo1->Html().size())}));
     Worker = QThread::create([J = Job.get()] { J->Run(); });
     // Queued to this thread; one that arrives after CancelConversion ended
     // the work, or for an earlier worker, is stale.
@@ -743,8 +728,9 @@ void TForm1::FinishConversion(TJob& Work) {
     else if (Work.Outcome == TJob::joNoMemory)
         Why = Tr("Zu wenig Speicher für diese Tabelle; die Zwischenablage ist unverändert.");
     else if (Report.RowTooLong)
-        Why = Fill(Tr("Eine Zeile ist länger als %1 MiB; die Zwischenablage ist unverändert."),
-                   {std::to_string(MaxRowBytes >> 20)});
+        Why =
+            FormatText(Tr("Eine Zeile ist länger als %1 MiB; die Zwischenablage ist unverändert."),
+                       {std::to_string(MaxRowBytes >> 20)});
     // An empty tabular in place of a picture, or of nothing, would lose
     // what the clipboard held and give nothing worth pasting.
     else if (Report.Rows == 0)
