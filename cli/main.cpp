@@ -98,8 +98,9 @@ int PrintAndExit(const std::string& Text) {
 
 // What the LaTeX holds that pdflatex will not typeset, the control
 // characters left out, a table too long for a page that --long=no keeps a
-// tabular, and a longtable's label that has no caption to stand with, each
-// said once; the conversion stands.
+// tabular, one too wide that is not shrunk or not enough, and a longtable's
+// label that has no caption to stand with, each said once; the conversion
+// stands.
 void Warn(const TConversionReport& Report, const TTableOptions& Options) {
     const TUntypeset& Unset = Report.Untypeset;
     const std::vector<char32_t>& Listed = Unset.Characters();
@@ -128,6 +129,16 @@ void Warn(const TConversionReport& Report, const TTableOptions& Options) {
                      "%s: the table (%zu rows) is longer than a page; --long=auto breaks it "
                      "across pages\n",
                      ProgramName, Report.Rows);
+    if (Report.Fit.Wide && Options.Fit == ftNo)
+        std::fprintf(stderr,
+                     "%s: the table looks wider than a line; --fit=auto shrinks it to the "
+                     "line\n",
+                     ProgramName);
+    else if (Report.Fit.StillWide)
+        std::fprintf(stderr,
+                     "%s: the table looks wider than a page%s; landscape or fewer columns "
+                     "would show it\n",
+                     ProgramName, Report.Fit.Font ? " even in \\tiny" : ", too wide to shrink");
     if (!Options.Label.empty() && !Options.CaptionEnabled && Report.LongTable)
         std::fprintf(stderr,
                      "%s: a longtable's label stands with its caption; without --caption the "

@@ -488,7 +488,7 @@ char DetectDelimiter(std::string_view Head, bool Complete) {
 }
 
 TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
-    : Delimiter(Delimiter), Reader(Delimiter) {
+    : Delimiter(Delimiter), Reader(Delimiter), Widths(Delimiter, true) {
     Counter.Delimiter = Delimiter;
     Counter.FindCommands = FindCommands;
     Counter.Commands = TTextMeasure(FindCommands);
@@ -507,6 +507,7 @@ void TCsvMeasure::Start(bool Complete) {
     }
     Delimiter = DetectDelimiter(Judged, Complete && Judged.size() == Head.size());
     Reader = TCsvReader(Delimiter);
+    Widths = TColumnWidths(Delimiter, true);
     Counter.Delimiter = Delimiter;
     Counter.Fed = 0;
     Read(Head);
@@ -517,6 +518,7 @@ void TCsvMeasure::Read(std::string_view Block) {
     Counter.Shift = Counter.Fed - reinterpret_cast<std::uintptr_t>(Block.data());
     Counter.Fed += Block.size();
     Counter.Covered = Block.data();
+    Widths.Feed(Block);
     Reader.Feed(Block, Counter);
     Counter.FeedCommands(Block.data() + Block.size());
 }
@@ -540,6 +542,7 @@ TCsvSize TCsvMeasure::Finish() {
     Result.Size.Rows = Counter.Counts.Rows;
     Result.Size.Columns = Counter.Counts.Columns;
     Result.Size.LongestRow = Counter.Counts.Longest;
+    Result.Size.WidestCells = Widths.Characters(Counter.Counts.Longest, Counter.Counts.Columns);
     Result.Size.Numbers = Counter.Cells.Columns;
     Result.Size.Packages =
         Counter.FindCommands ? Counter.Commands.Size().Packages | Counter.Packages : 0u;

@@ -246,6 +246,7 @@ private:
     std::string Head; // until the delimiter is known
     TCsvReader Reader{','};
     TCounter Counter;
+    TColumnWidths Widths;
 };
 
 // The second reading: the rows written as they end.

@@ -4,6 +4,7 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,6 +173,30 @@ std::vector<std::string> LettersOf(const TGrid& Grid, const TTableOptions& Optio
     return Letters;
 }
 
+// Each column's widest cell in characters, summed: a cell of lines as wide
+// as its longest, and a merged cell left to the columns' own cells.
+std::size_t WidestCellsOf(const TGrid& Grid, std::size_t Width) {
+    std::vector<std::size_t> Widest(Width, 0);
+    for (const TGridCell& Cell : Grid.Cells) {
+        if (Cell.ColumnSpan != 1 || Cell.Column >= Width)
+            continue;
+        std::size_t Line = 0, Longest = 0;
+        std::uint32_t At = 0;
+        for (std::uint32_t R = Cell.FirstRun; R < Cell.FirstRun + Cell.Runs; ++R) {
+            const TRun& Run = Grid.Runs[R];
+            if (Run.Line != At) {
+                At = Run.Line;
+                Line = 0;
+            }
+            for (const char C : TextOf(Grid, Run))
+                Line += (static_cast<unsigned char>(C) & 0xC0) != 0x80; // a character a sequence
+            Longest = std::max(Longest, Line);
+        }
+        Widest[Cell.Column] = std::max(Widest[Cell.Column], Longest);
+    }
+    return std::accumulate(Widest.begin(), Widest.end(), std::size_t{0});
+}
+
 // What the strike-through, merges, colours, S columns and, in markup mode,
 // the cells' commands need.
 unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
@@ -205,7 +230,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
     const std::vector<std::string> Letters = LettersOf(Grid, Options, Width);
     const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters),
-                            Letters.empty() ? nullptr : &Letters};
+                            Letters.empty() ? nullptr : &Letters, WidestCellsOf(Grid, Width)};
     const bool Sheet = Options.ColumnAlignment == aiSheet;
     EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
@@ -324,8 +349,12 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
             Sink(Line.View());
     }
     EmitClosing(Options, Shape, Sink);
-    TConversionReport Report{Grid.Height, Width, IsLongTable(Options, Grid.Height),
-                             Escaper.Untypeset(), Escaper.Dropped()};
+    TConversionReport Report{Grid.Height,
+                             Width,
+                             IsLongTable(Options, Grid.Height),
+                             FittingOf(Options, Shape),
+                             Escaper.Untypeset(),
+                             Escaper.Dropped()};
     Report.MergedCells =
         static_cast<std::size_t>(std::count_if(Cells.begin(), Cells.end(), [](const TGridCell& C) {
             return C.RowSpan > 1 || C.ColumnSpan > 1;

@@ -18,6 +18,10 @@ enum TEscapeMode { emMarkup, emText, emPercent };
 // it is longer than a page.
 enum TLongTable { ltAuto, ltYes, ltNo };
 
+// Whether a table wider than the line is shrunk to it; ftAuto where it is
+// judged wider than an article's line.
+enum TFit { ftAuto, ftYes, ftNo };
+
 // Characters that pdflatex cannot typeset as they are: written as the LaTeX
 // that shows them, or kept for engines that read Unicode.
 enum TUnicodeMode { umConvert, umKeep };
@@ -63,6 +67,7 @@ struct TTableOptions {
     TCaptionPlacement CaptionPlacement = cpBelow;
     TEscapeMode Escape = emMarkup;
     TLongTable LongTable = ltAuto;
+    TFit Fit = ftAuto;
     TUnicodeMode Unicode = umConvert;
     TTableStyle Style = tsClassic;
     std::string Label; // \label{} after the caption; empty for none

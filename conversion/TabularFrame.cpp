@@ -8,6 +8,8 @@
 namespace {
 
 constexpr std::string_view Rule = "\\hline";
+// Shrinks what it holds to the line, and leaves what fits as it is.
+constexpr std::string_view FitBox = "\\begin{adjustbox}{max width=\\linewidth}";
 
 bool HasLabel(const TTableOptions& Options) {
     return !Options.Label.empty() && IsValidLabel(Options.Label);
@@ -157,10 +159,42 @@ bool IsLongTable(const TTableOptions& Options, std::size_t Rows) {
     return Options.LongTable == ltYes || (Options.LongTable == ltAuto && LongerThanPage(Rows));
 }
 
+TFitting FittingOf(const TTableOptions& Options, const TTableShape& Shape) {
+    TFitting Fit;
+    const std::size_t Padding = Shape.Columns * ColumnPaddingPoints;
+    const std::size_t Text = Shape.WidestCells * CharacterPoints;
+    Fit.Wide = Text + Padding > LinePoints;
+    if (Options.Fit == ftNo || (Options.Fit == ftAuto && !Fit.Wide))
+        return Fit;
+    if (!IsLongTable(Options, Shape.Rows)) {
+        Fit.Boxed = Text + Padding <= MaxBoxedPoints;
+        Fit.StillWide = !Fit.Boxed;
+        return Fit;
+    }
+    if (!Fit.Wide)
+        return Fit;
+    // No box can hold a table that breaks across pages: the largest of the
+    // smaller sizes that fits, with the columns' padding set in em so that
+    // it shrinks with the text. Each size's width in hundredths of the
+    // text's, as pdflatex sets a table of the T1 fonts, whose small sizes
+    // are drawn wider.
+    static constexpr std::pair<const char*, std::size_t> Sizes[] = {
+        {"small", 93}, {"footnotesize", 85}, {"scriptsize", 80}, {"tiny", 69}};
+    for (const auto& [Name, Hundredths] : Sizes) {
+        Fit.Font = Name;
+        if ((Text + Padding) * Hundredths / 100 <= LinePoints)
+            return Fit;
+    }
+    Fit.StillWide = true;
+    return Fit;
+}
+
 void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink) {
     const bool Long = IsLongTable(Options, Shape.Rows);
     const bool Booktabs = Options.Style == tsBooktabs;
-    unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u) | (Booktabs ? pkBooktabs : 0u);
+    const TFitting Fit = FittingOf(Options, Shape);
+    unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u) | (Booktabs ? pkBooktabs : 0u) |
+                        (Fit.Boxed ? pkAdjustbox : 0u);
     if (Options.CaptionEnabled && Options.Escape == emMarkup) {
         TTextMeasure Caption; // the commands it names
         Caption.Feed(Options.CaptionText);
@@ -168,10 +202,11 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
     }
     if (Packages != 0) {
         static constexpr std::pair<unsigned, std::string_view> Names[] = {
-            {pkLongtable, " \\usepackage{longtable}"},  {pkBooktabs, " \\usepackage{booktabs}"},
-            {pkMultirow, " \\usepackage{multirow}"},    {pkSiunitx, " \\usepackage{siunitx}"},
-            {pkXcolor, " \\usepackage[table]{xcolor}"}, {pkUlem, " \\usepackage[normalem]{ulem}"},
-            {pkAmsmath, " \\usepackage{amsmath}"},      {pkAmssymb, " \\usepackage{amssymb}"},
+            {pkLongtable, " \\usepackage{longtable}"}, {pkAdjustbox, " \\usepackage{adjustbox}"},
+            {pkBooktabs, " \\usepackage{booktabs}"},   {pkMultirow, " \\usepackage{multirow}"},
+            {pkSiunitx, " \\usepackage{siunitx}"},     {pkXcolor, " \\usepackage[table]{xcolor}"},
+            {pkUlem, " \\usepackage[normalem]{ulem}"}, {pkAmsmath, " \\usepackage{amsmath}"},
+            {pkAmssymb, " \\usepackage{amssymb}"},
         };
         std::string Line = "%";
         for (const auto& [Package, Name] : Names)
@@ -182,6 +217,8 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
 
     std::string Line;
     if (Long) {
+        if (Fit.Font)
+            Sink(std::string("\\begingroup\\") + Fit.Font + "\\setlength{\\tabcolsep}{0.6em}");
         // A longtable places itself and cannot float: no environment around
         // it, and its caption heads it.
         Line = Options.TableAlignment == aiCenter  ? "\\begin{longtable}[c]{"
@@ -209,6 +246,8 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
             AppendLabel(Options, Label);
             Sink(Label.View());
         }
+        if (Fit.Boxed)
+            Sink(FitBox);
         Line = Booktabs ? "\\begin{tabular}{" : "\\begin{tabular}[h]{";
     }
     const bool Bars = DrawsVerticalRules(Options);
@@ -295,11 +334,16 @@ void AppendRulesAfterRow(const TTableOptions& Options, const TTableShape& Shape,
 }
 
 void EmitClosing(const TTableOptions& Options, const TTableShape& Shape, const TLineSink& Sink) {
+    const TFitting Fit = FittingOf(Options, Shape);
     if (IsLongTable(Options, Shape.Rows)) {
         Sink("\\end{longtable}");
+        if (Fit.Font)
+            Sink("\\endgroup");
         return;
     }
     Sink("\\end{tabular}");
+    if (Fit.Boxed)
+        Sink("\\end{adjustbox}");
     if (Options.CaptionEnabled && Options.CaptionPlacement == cpBelow)
         EmitCaption(Options, Sink);
     // A declaration ends with the float.

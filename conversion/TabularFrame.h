@@ -87,6 +87,7 @@ enum TPackage : unsigned {
     pkMultirow = 1u << 5,
     pkSiunitx = 1u << 6,
     pkXcolor = 1u << 7, // with its table option, which loads colortbl for \cellcolor
+    pkAdjustbox = 1u << 8,
 };
 
 // What the frame must know of a table before its first line.
@@ -97,6 +98,8 @@ struct TTableShape {
     // Each column's letter, where the columns differ; null where every
     // column takes the options' letter.
     const std::vector<std::string>* Letters = nullptr;
+    // Each column's widest cell in characters, summed.
+    std::size_t WidestCells = 0;
 };
 
 // The letter of column Column (from 0) in the column line.
@@ -118,6 +121,20 @@ inline bool LongerThanPage(std::size_t Rows) {
     return Rows > PageBodyRows + 1;
 }
 bool IsLongTable(const TTableOptions& Options, std::size_t Rows);
+
+// An article's line at 10 pt, and what a character and a column's padding
+// (two \tabcolsep) take on it, in points: rough, but enough to tell a table
+// that would run off the page, which is all the shrinking needs. A tabular
+// is shrunk only as far as the line, so one judged too wide that is not
+// stays as it is.
+inline constexpr std::size_t LinePoints = 345;
+inline constexpr std::size_t CharacterPoints = 5;
+inline constexpr std::size_t ColumnPaddingPoints = 12;
+// The widest table that the box takes: TeX measures no box wider than
+// 16,383 pt, and a table judged this wide may hold characters twice as wide
+// as judged.
+inline constexpr std::size_t MaxBoxedPoints = 6000;
+TFitting FittingOf(const TTableOptions& Options, const TTableShape& Shape);
 
 // The package line, the environments, the caption above, the column line
 // and the top rule.

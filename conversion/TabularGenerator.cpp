@@ -181,6 +181,7 @@ void TCellNumbers::Feed(std::string_view Block) {
 void TTextMeasure::Feed(std::string_view Block) {
     if (FindNumbers)
         Cells.Feed(Block);
+    Widths.Feed(Block);
     const char* P = Block.data();
     const char* const End = P + Block.size();
     Shift = Fed - reinterpret_cast<std::uintptr_t>(P);
@@ -231,6 +232,7 @@ TTextSize TTextMeasure::Size() const {
     Result.Rows = Last.Rows;
     Result.Columns = Last.Columns;
     Result.LongestRow = Last.Longest;
+    Result.WidestCells = Widths.Characters(Last.Longest, Last.Columns);
     if (FindNumbers) {
         TCellNumbers Rest = Cells;
         if (Rest.RowHasText || !Rest.Cell.empty())
@@ -266,7 +268,7 @@ TRowWriter::TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
 TTableShape TRowWriter::Shape() const {
     return {Size.Columns, Size.Rows,
             (Options.Escape == emMarkup ? Size.Packages : 0u) | (BracedHeader ? pkSiunitx : 0u),
-            Letters.empty() ? nullptr : &Letters};
+            Letters.empty() ? nullptr : &Letters, Size.WidestCells};
 }
 
 void TRowWriter::EndRow(bool Empty, std::size_t Cells) {
@@ -338,7 +340,11 @@ void TRowWriter::EmitPending(bool IsLast) {
 }
 
 TConversionReport TRowWriter::Report() const {
-    return {Size.Rows, Size.Columns, IsLongTable(Options, Size.Rows), Escaper.Untypeset(),
+    return {Size.Rows,
+            Size.Columns,
+            IsLongTable(Options, Size.Rows),
+            FittingOf(Options, Shape()),
+            Escaper.Untypeset(),
             Escaper.Dropped()};
 }
 

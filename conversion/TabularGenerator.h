@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Cancel.h"
+#include "ColumnWidths.h"
 #include "Escape.h"
 #include "LineBuffer.h"
 #include "Numbers.h"
@@ -34,6 +35,8 @@ struct TTextSize {
     // costs a package the preamble need not have had.
     unsigned Packages = 0;
     std::size_t LongestRow = 0; // in bytes, its break not counted
+    // Each column's widest cell in characters, summed: how wide it prints.
+    std::size_t WidestCells = 0;
     // What each column's body cells are, below the first row; only where
     // asked for.
     std::vector<TColumnNumbers> Numbers;
@@ -125,6 +128,7 @@ private:
     bool FindCommands;
     bool FindNumbers;
     TCellNumbers Cells;
+    TColumnWidths Widths;
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
     bool AfterCR = false;
@@ -134,11 +138,20 @@ private:
 
 TTextSize MeasureText(std::string_view Text, bool FindCommands = true, bool FindNumbers = false);
 
+// How the frame fits a table that it judges wider than the line.
+struct TFitting {
+    bool Wide = false;          // judged wider than an article's line
+    bool Boxed = false;         // a tabular, shrunk to the line by adjustbox
+    const char* Font = nullptr; // a longtable's smaller size ("footnotesize"); null for none
+    bool StillWide = false;     // a longtable wider than the line even in the smallest
+};
+
 // What a conversion wrote, for the filter's warnings and the window's
 // message.
 struct TConversionReport {
     std::size_t Rows = 0, Columns = 0;
     bool LongTable = false; // written as a longtable
+    TFitting Fit;
     TUntypeset Untypeset;
     std::size_t Dropped = 0;     // control characters, which no TeX reads
     bool RowTooLong = false;     // longer than MaxRowBytes: nothing was written

@@ -140,6 +140,11 @@ inline constexpr TValueName LongTableNames[] = {
     {"yes", ltYes},
     {"no", ltNo},
 };
+inline constexpr TValueName FitNames[] = {
+    {"auto", ftAuto},
+    {"yes", ftYes},
+    {"no", ftNo},
+};
 inline constexpr TValueName UnicodeNames[] = {
     {"convert", umConvert},
     {"keep", umKeep},
@@ -176,6 +181,11 @@ inline constexpr TOption Options[] = {
                                       "a longtable (package longtable), which breaks across "
                                       "pages; auto: where the table is longer than a page",
                                       {TableSection, "lang", ffName}),
+    Choice<&TTableOptions::Fit>("fit", FitNames,
+                                "shrink the table to the line: a tabular in adjustbox's box "
+                                "of max width \\linewidth (package adjustbox), a longtable in a "
+                                "smaller font; auto: where it looks wider than an article's line",
+                                {TableSection, "breite", ffName}),
     Choice<&TTableOptions::Unicode>("unicode", UnicodeNames,
                                     "convert: characters pdflatex cannot typeset as the LaTeX "
                                     "that shows them; keep: as they are, for LuaLaTeX and XeLaTeX",

@@ -110,6 +110,13 @@ inline void PrintTo(const TCase& C, std::ostream* Out) {
     *Out << C.Name;
 }
 
+inline std::string Repeated(const std::string& Piece, std::size_t Times) {
+    std::string Text;
+    while (Times-- > 0)
+        Text += Piece;
+    return Text;
+}
+
 inline const std::string Worked = "Name\tWert\tEinheit\r\nA\t5%\tm\r\n";
 
 // A header row and Body numbered rows; with their lines from Row on.
@@ -542,4 +549,61 @@ inline const TCase Cases[] = {
      ThreeRowsRuled({"\\begin{center}", "\\begin{tabular}[h]{c|c|c}"}, {"\\hline"},
                     {"\\end{tabular}", "\\end{center}"}),
      TArgs{"--multirow", "--colors"}},
+
+    // Wider than an article's line: shrunk to it. Each column's widest cell
+    // counts, though no row alone is too wide: 2 x 36 characters and two
+    // columns' padding make 384 pt, against 345.
+    {"WideTableBoxed",
+     std::string(36, 'a') + "\tb\nc\t" + std::string(36, 'd') + "\n",
+     Plain(),
+     {"% \\usepackage{adjustbox}", "\\begin{adjustbox}{max width=\\linewidth}",
+      "\\begin{tabular}[h]{cc}", "  " + std::string(36, 'a') + " & b\\\\",
+      "  c & " + std::string(36, 'd') + "\\\\", "\\end{tabular}", "\\end{adjustbox}"},
+     PlainArgs()},
+    // A character is one however many bytes it takes: 64 of these fit.
+    {"WideByCharactersNotBytes",
+     Repeated("\xC3\xA4", 64) + "\n",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  " + Repeated("\xC3\xA4", 64) + "\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    // In a float the box stands below the caption and the label.
+    {"WideFloatBoxedBelowCaption",
+     std::string(70, 'w') + "\n",
+     Booktabs(With(AllRulesCaptionAbove(),
+                   [](TTableOptions& O) {
+                       O.TopRule = O.BottomRule = false;
+                       O.Label = "tab:w";
+                   })),
+     {"% \\usepackage{adjustbox} \\usepackage{booktabs}", "\\begin{table}[h]", "\\centering",
+      "\\caption{Messwerte}\\label{tab:w}", "\\begin{adjustbox}{max width=\\linewidth}",
+      "\\begin{tabular}{c}", "  " + std::string(70, 'w') + "\\\\\\midrule", "\\end{tabular}",
+      "\\end{adjustbox}", "\\end{table}"},
+     TArgs{"--style=booktabs", "--caption=Messwerte", "--caption-above", "--label=tab:w"}},
+    {"NarrowTableBoxedWhenAsked",
+     "a\n",
+     With(Plain(), [](TTableOptions& O) { O.Fit = ftYes; }),
+     {"% \\usepackage{adjustbox}", "\\begin{adjustbox}{max width=\\linewidth}",
+      "\\begin{tabular}[h]{c}", "  a\\\\", "\\end{tabular}", "\\end{adjustbox}"},
+     PlainArgs({"--fit=yes"})},
+    {"WideTableLeftWhenAsked",
+     std::string(70, 'w') + "\n",
+     With(Plain(), [](TTableOptions& O) { O.Fit = ftNo; }),
+     {"\\begin{tabular}[h]{c}", "  " + std::string(70, 'w') + "\\\\", "\\end{tabular}"},
+     PlainArgs({"--fit=no"})},
+    // TeX measures no box wider than 16,383 pt: this one stays as it is.
+    {"TooWideToBox",
+     std::string(1300, 'w') + "\n",
+     Plain(),
+     {"\\begin{tabular}[h]{c}", "  " + std::string(1300, 'w') + "\\\\", "\\end{tabular}"},
+     PlainArgs()},
+    // A longtable cannot be boxed: the largest smaller size that fits, its
+    // padding in em. 76 characters and 12 pt are 392 pt, 333 in
+    // \footnotesize, but 365 in \small.
+    {"WideLongTableInSmallerFont",
+     std::string(76, 'w') + "\nx\n",
+     With(Plain(), [](TTableOptions& O) { O.LongTable = ltYes; }),
+     {"% \\usepackage{longtable}", "\\begingroup\\footnotesize\\setlength{\\tabcolsep}{0.6em}",
+      "\\begin{longtable}[l]{c}", "  " + std::string(76, 'w') + "\\\\", "\\endhead", "  x\\\\",
+      "\\end{longtable}", "\\endgroup"},
+     PlainArgs({"--long=yes"})},
 };

@@ -347,6 +347,7 @@ TEST(GeneratorProperties, MarkupMatchesTheReference) {
         }
         TTableOptions Options;
         Options.HeaderRule = false;
+        Options.Fit = ftNo; // six long cells: wider than a line
         ASSERT_EQ(ConvertTable(Row, Options).at(2), Expected + "\\\\")
             << testing::PrintToString(Row);
     }

@@ -34,6 +34,13 @@ inline TLines PlainTabular(const char* Columns, TLines Rows) {
     return Rows;
 }
 
+inline TLines Boxed(TLines Tabular) {
+    Tabular.insert(Tabular.begin(),
+                   {"% \\usepackage{adjustbox}", "\\begin{adjustbox}{max width=\\linewidth}"});
+    Tabular.push_back("\\end{adjustbox}");
+    return Tabular;
+}
+
 // "a;b", LF, "ä;"c"", LF in UTF-16LE after its byte order mark.
 inline const char Utf16CsvBytes[] = "\xFF\xFE"
                                     "a\0;\0b\0\n\0\xE4\0;\0\"\0c\0\"\0\n\0";
@@ -68,8 +75,10 @@ inline const TCsvCase CsvCases[] = {
     {"QuotedEmptyIsACell", "\"\"\n", 0, PlainTabular("c", {"  \\\\"})},
     // The same as the first row, before records long enough to be taken
     // in rounds of 64 bytes: a row, not an empty line before the rows.
+    // Seventy letters make the table wider than a line, which the box shrinks.
     {"QuotedEmptyFirstRow", "\"\"\n" + std::string(70, 'x') + ",y\nz\n", 0,
-     PlainTabular("cc", {"   & \\\\", "  " + std::string(70, 'x') + " & y\\\\", "  z & \\\\"})},
+     Boxed(PlainTabular("cc",
+                        {"   & \\\\", "  " + std::string(70, 'x') + " & y\\\\", "  z & \\\\"}))},
     {"QuoteInsideAField", "5\" disk,x\n", 0, PlainTabular("cc", {"  5\" disk & x\\\\"})},
     {"TextAfterClosingQuote", "\"a\"b,c\n", 0, PlainTabular("cc", {"  ab & c\\\\"})},
     {"MarkupInQuotedField", "\"$x_1$, 5%\",\\textbf{a}\n", 0,

@@ -51,7 +51,8 @@ TEST_P(FilterCase, GivesExactBytes) {
     EXPECT_EQ(R.Out, Joined(C.Expected));
     // Standard error only where the library's report has something to say.
     const bool Warns = !Report.Untypeset.Empty() || Report.Dropped != 0 ||
-                       (C.Options.LongTable == ltNo && LongerThanPage(Report.Rows));
+                       (C.Options.LongTable == ltNo && LongerThanPage(Report.Rows)) ||
+                       (C.Options.Fit == ftNo && Report.Fit.Wide) || Report.Fit.StillWide;
     EXPECT_EQ(R.Err.empty(), !Warns) << R.Err;
 }
 
@@ -295,7 +296,8 @@ std::string BreakAt(std::size_t At, std::string_view Break) {
 struct TTextCase {
     const char* Name;
     std::string Input;
-    std::string Utf8; // what the library is given for the same table
+    std::string Utf8;     // what the library is given for the same table
+    const char* Err = ""; // the warnings
 };
 
 std::vector<TTextCase> TextCases() {
@@ -312,12 +314,15 @@ std::vector<TTextCase> TextCases() {
         {"BreakEndsFirstBlock", BreakAt(MiB - 1, "\n"), ""},
         {"CrLfAcrossFirstBlockEnd", BreakAt(MiB - 1, "\r\n"), ""},
         {"CrLfJustAfterFirstBlock", BreakAt(MiB, "\r\n"), ""},
-        {"RowLongerThanBlocks", LongRow, ""},
+        // Hundreds of cells in a row are wider than a page, even in \tiny.
+        {"RowLongerThanBlocks", LongRow, "",
+         "quorvel-convert: the table looks wider than a page even in \\tiny; landscape or fewer "
+         "columns would show it\n"},
         {"CrLineEndsOverBlocks", RaggedRows(3 * MiB, "\r"), ""},
     };
     std::vector<TTextCase> All;
     for (const TTextCase& C : Plain)
-        All.push_back({C.Name, C.Input, C.Input});
+        All.push_back({C.Name, C.Input, C.Input, C.Err});
     All.push_back({"Utf8MarkSkipped",
                    "\xEF\xBB\xBF"
                    "a\tb\n",
@@ -347,7 +352,7 @@ TEST_P(FilterText, GivesLibraryBytes) {
         return;
     }
     EXPECT_EQ(R.ExitCode, 0) << R.Err;
-    EXPECT_EQ(R.Err, "");
+    EXPECT_EQ(R.Err, C.Err);
     const std::string Expected = Joined(ConvertTable(C.Utf8, TTableOptions()));
     EXPECT_EQ(R.Out.size(), Expected.size());
     EXPECT_TRUE(R.Out == Expected)

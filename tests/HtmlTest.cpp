@@ -546,6 +546,25 @@ const TReaderCase ReaderCases[] = {
       "  \\multicolumn{2}{|c|}{\\begin{tabular}[c]{@{}c@{}}\\textbf{a}\\\\\\textbf{b}"
       "\\end{tabular}}\\\\",
       "  c & d\\\\", "\\end{tabular}"}},
+    // A cell of lines is as wide as its longest; a merge leaves the width to
+    // the columns' own cells. 2 x 40 characters in a row would be boxed.
+    {"WidthOfLinesAndMerges",
+     Table("<tr><td colspan=2>" + std::string(70, 'm') + "<tr><td>" + std::string(40, 'a') +
+           "<br>" + std::string(40, 'b') + "<td>c"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}", "  \\multicolumn{2}{c}{" + std::string(70, 'm') + "}\\\\",
+      "  \\begin{tabular}[c]{@{}c@{}}" + std::string(40, 'a') + "\\\\" + std::string(40, 'b') +
+          "\\end{tabular} & c\\\\",
+      "\\end{tabular}"}},
+    {"WideWebTableBoxed",
+     Table("<tr><td>" + std::string(40, 'a') + "<td>" + std::string(40, 'b')),
+     Plain(),
+     PlainArgs(),
+     {"% \\usepackage{adjustbox}", "\\begin{adjustbox}{max width=\\linewidth}",
+      "\\begin{tabular}[h]{cc}",
+      "  " + std::string(40, 'a') + " & " + std::string(40, 'b') + "\\\\", "\\end{tabular}",
+      "\\end{adjustbox}"}},
     // A <td>'s alignment follows the column, as before.
     {"DataCellsFollowTheColumn",
      Table("<tr><td style='text-align:right'>a<td align=center>b"),
@@ -699,7 +718,7 @@ INSTANTIATE_TEST_SUITE_P(Html, CurrentCase, testing::ValuesIn(CurrentCases),
 // Every case's table in one document, with the packages they name loaded,
 // typesets.
 TEST(Html, ReaderCasesTypeset) {
-    TLines Lines = {UlemLine + " \\usepackage{amssymb}"};
+    TLines Lines = {UlemLine + " \\usepackage{amssymb} \\usepackage{adjustbox}"};
     for (const TReaderCase& C : ReaderCases)
         for (const std::string& L : Converted(C.Html, C.Options))
             if (L.rfind("% \\usepackage", 0) != 0)

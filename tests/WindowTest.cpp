@@ -310,13 +310,14 @@ void WindowTest::tabOrderWalk() {
                                      Form->SpeedButton8, Form->SpeedButton2, Form->SpeedButton3,
                                      Form->SpeedButton4};
     // Then the second part from its top.
-    const QList<QWidget*> Side = {
-        Form->ComboBox1, Form->ComboBox2, Form->ComboBox3, Form->Edit2, Form->CheckBox2,
-        Form->CheckBox3, Form->CheckBox4, Form->CheckBox5, Form->Memo3, Form->StatusLine1};
+    const QList<QWidget*> Side = {Form->ComboBox1, Form->ComboBox2,  Form->ComboBox3,
+                                  Form->ComboBox4, Form->Edit2,      Form->CheckBox2,
+                                  Form->CheckBox3, Form->CheckBox4,  Form->CheckBox5,
+                                  Form->Memo3,     Form->StatusLine1};
     const QList<QWidget*> Forward = QList<QWidget*>{R2} + Toggles +
                                     QList<QWidget*>{Form->CheckBox1, Form->SpeedButton1} + Side +
                                     QList<QWidget*>{R1};
-    QCOMPARE(Walk(R1, 21, false), Forward);
+    QCOMPARE(Walk(R1, 22, false), Forward);
 
     QTest::keyClick(Form->CheckBox1, Qt::Key_Space); // by keyboard
     QVERIFY(Form->Edit1->isEnabled());
@@ -1004,6 +1005,9 @@ const std::vector<TSideControl>& SideControls() {
         {"longTable", [](TForm1* F) { F->ComboBox3->SetItemIndex(1); },
          [](TForm1* F) { return F->ComboBox3->ItemIndex() == 1; }, "lang=yes", "a\n", "",
          "\\begin{longtable}"},
+        {"fit", [](TForm1* F) { F->ComboBox4->SetItemIndex(1); },
+         [](TForm1* F) { return F->ComboBox4->ItemIndex() == 1; }, "breite=yes", "a\n", "",
+         "\\begin{adjustbox}{max width=\\linewidth}\n\\begin{tabular}"},
         {"label", [](TForm1* F) { QTest::keyClicks(F->Edit2, QStringLiteral("tab:a b")); },
          [](TForm1* F) { return F->Edit2->text() == QStringLiteral("tab:ab"); }, "label=tab:ab",
          "a\n", "", "\\label{tab:ab}"},
@@ -1095,7 +1099,7 @@ void WindowTest::settingsLoadedAndSaved() {
     QVERIFY(Form->close());
     QCOMPARE(QByteArray::fromStdString(ReadFileBytes(IniPath)),
              QByteArray("; meine Einstellungen\r\n[Tabelle]\r\ninhalt=-1\r\nausrichtung=2\r\n"
-                        "maskierung=percent\r\nlang=auto\r\nunicode=convert\r\n"
+                        "maskierung=percent\r\nlang=auto\r\nbreite=auto\r\nunicode=convert\r\n"
                         "zeilenverbund=0\r\nfarben=0\r\nlabel=\r\n"
                         "[rahmen]\r\nbutton2=1\r\nbutton3=1\r\nbutton7=1\r\nbutton8=0\r\n"
                         "button4=0\r\nbutton5=1\r\nbutton6=1\r\nstil=classic\r\n"

@@ -91,12 +91,13 @@ check() {
         reasons+=("pdflatex: $(grep -m1 '^!' "$dir/doc.log" || echo 'failed')")
     elif ! pdftotext -enc UTF-8 "$dir/doc.pdf" "$dir/page.txt"; then
         reasons+=("pdftotext failed")
-    elif [[ $style != classic && -f $fixtures/$base.lost ]]; then
-        : # which columns run off the page depends on the style
     else
-        # NAME.lost holds what is known to be lost, each with the reason.
+        # NAME.lost holds what a longtable, which no box can shrink, is known
+        # to lose, each with the reason; a tabular must show every text.
+        local lost=/dev/null
+        [[ $style == siunitx && -f $fixtures/$base.lost ]] && lost=$fixtures/$base.lost
         missing=$(missing_on_page "$dir/page.txt" "$fixtures/$base.visible" |
-            grep -vxF -f <(sed -n 's/^lost: //p' "$fixtures/$base.lost" 2>/dev/null) | paste -sd'|')
+            grep -vxF -f <(sed -n 's/^lost: //p' "$lost") | paste -sd'|')
         [[ -z $missing ]] || reasons+=("not on the page: $missing")
     fi
     ((${#reasons[@]} == 0)) && return

@@ -423,5 +423,33 @@
         <source></source>
         <translation>The clipboard holds no table; it stays as it is.</translation>
     </message>
+    <message id="Breiter als die Zeile: auf die Zeile verkleinert.">
+        <source></source>
+        <translation>Wider than the line: shrunk to the line.</translation>
+    </message>
+    <message id="Breiter als die Zeile: in kleinerer Schrift geschrieben.">
+        <source></source>
+        <translation>Wider than the line: written in a smaller font.</translation>
+    </message>
+    <message id="Breiter als die Seite, auch in der kleinsten Schrift.">
+        <source></source>
+        <translation>Wider than the page, even in the smallest font.</translation>
+    </message>
+    <message id="Zu breit zum Verkleinern: breiter als die Seite.">
+        <source></source>
+        <translation>Too wide to shrink: wider than the page.</translation>
+    </message>
+    <message id="Breiter als die Zeile eines article; nicht verkleinert.">
+        <source></source>
+        <translation>Wider than an article's line; not shrunk.</translation>
+    </message>
+    <message id="Verkleinern:">
+        <source></source>
+        <translation>Shrink:</translation>
+    </message>
+    <message id="Eine Tabelle, die breiter als die Zeile ist, auf die Zeile verkleinern (adjustbox), eine longtable in kleinerer Schrift; automatisch: wenn sie breiter als die Zeile eines article aussieht">
+        <source></source>
+        <translation>Shrink a table wider than the line to the line (adjustbox), a longtable to a smaller font; automatic: where it looks wider than an article's line</translation>
+    </message>
 </context>
 </TS>

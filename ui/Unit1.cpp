@@ -35,6 +35,8 @@ constexpr int DesignWidth = 522;
 constexpr int SideWidth = 400;
 constexpr int SideLeft = DesignWidth;
 constexpr int SideGroupWidth = SideWidth - 16;
+// Five rows of options.
+constexpr int MoreOptionsHeight = 147;
 constexpr int ClientWidth = DesignWidth + SideWidth;
 constexpr int ClientHeight = 415;
 constexpr int WindowFontPixels = 11;
@@ -175,6 +177,17 @@ std::string ConversionStatus(const TConversionReport& Report, bool FromHtml,
         Lines.push_back(Options.LongTable == ltAuto
                             ? Tr("Länger als eine Seite: als longtable geschrieben.")
                             : Tr("Als longtable geschrieben."));
+    const TFitting& Fit = Report.Fit;
+    if (Fit.Boxed && Fit.Wide)
+        Lines.push_back(Tr("Breiter als die Zeile: auf die Zeile verkleinert."));
+    else if (Fit.Font && !Fit.StillWide)
+        Lines.push_back(Tr("Breiter als die Zeile: in kleinerer Schrift geschrieben."));
+    else if (Fit.Font)
+        Lines.push_back(Tr("Breiter als die Seite, auch in der kleinsten Schrift."));
+    else if (Fit.StillWide)
+        Lines.push_back(Tr("Zu breit zum Verkleinern: breiter als die Seite."));
+    else if (Fit.Wide)
+        Lines.push_back(Tr("Breiter als die Zeile eines article; nicht verkleinert."));
     const std::string Packages = PackagesOf(Code);
     if (!Packages.empty())
         Lines.push_back(FormatText(Tr("Die Präambel braucht: %1."), {Packages}));
@@ -450,10 +463,11 @@ void Describe(QWidget* Control, const std::string& Tip) {
 
 } // namespace
 
-// Two columns of four rows, each control below the option it shows in the
+// Two columns of five rows, each control below the option it shows in the
 // filter's --help.
 void TForm1::BuildMoreOptions() {
-    GroupBox4 = new TGroupBox(this, SideLeft, 16, SideGroupWidth, 121, Tr("Weitere Optionen"));
+    GroupBox4 = new TGroupBox(this, SideLeft, 16, SideGroupWidth, MoreOptionsHeight,
+                              Tr("Weitere Optionen"));
     constexpr int LeftLabel = 16, LeftField = 96, FieldWidth = 88;
     constexpr int RightLabel = 200, RightField = 272, RightWidth = 97;
     ComboBox1 =
@@ -472,19 +486,25 @@ void TForm1::BuildMoreOptions() {
     Label17 = LabelFor(GroupBox4, LeftLabel, 48, Tr("Lange Tabelle:"), ComboBox3,
                        Tr("Als longtable, die über Seiten umbricht; automatisch: wenn die "
                           "Tabelle länger als eine Seite ist"));
-    Edit2 = new TEdit(GroupBox4, RightField, 44, RightWidth, 21);
-    Label18 = LabelFor(GroupBox4, RightLabel, 48, Tr("Label:"), Edit2,
+    ComboBox4 = new TComboBox(GroupBox4, RightField, 44, RightWidth, 21,
+                              {Tr("automatisch"), Tr("immer"), Tr("nie")});
+    Label19 = LabelFor(GroupBox4, RightLabel, 48, Tr("Verkleinern:"), ComboBox4,
+                       Tr("Eine Tabelle, die breiter als die Zeile ist, auf die Zeile "
+                          "verkleinern (adjustbox), eine longtable in kleinerer Schrift; "
+                          "automatisch: wenn sie breiter als die Zeile eines article aussieht"));
+    Edit2 = new TEdit(GroupBox4, LeftField, 70, FieldWidth, 21);
+    Label18 = LabelFor(GroupBox4, LeftLabel, 74, Tr("Label:"), Edit2,
                        Tr("\\label{...} nach der Beschriftung; Buchstaben, Ziffern und :-_."));
     Edit2->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9:._-]*")), Edit2));
-    CheckBox2 = new TCheckBox(GroupBox4, LeftLabel, 74, 176, 17, Tr("Spalten wie im Blatt"));
+    CheckBox2 = new TCheckBox(GroupBox4, LeftLabel, 100, 176, 17, Tr("Spalten wie im Blatt"));
     Describe(CheckBox2, Tr("Jede Spalte so ausgerichtet, wie das Blatt sie zeigt: Zahlen rechts, "
                            "Text links"));
-    CheckBox3 = new TCheckBox(GroupBox4, RightLabel, 74, 170, 17, Tr("Zeilenverbund (multirow)"));
+    CheckBox3 = new TCheckBox(GroupBox4, RightLabel, 100, 170, 17, Tr("Zeilenverbund (multirow)"));
     Describe(CheckBox3, Tr("Über Zeilen verbundene Zellen als \\multirow, über ihnen zentriert"));
-    CheckBox4 = new TCheckBox(GroupBox4, LeftLabel, 96, 176, 17, Tr("Farben übernehmen"));
+    CheckBox4 = new TCheckBox(GroupBox4, LeftLabel, 122, 176, 17, Tr("Farben übernehmen"));
     Describe(CheckBox4, Tr("Hintergrund- und Schriftfarben der Zellen aus dem HTML (xcolor)"));
-    CheckBox5 = new TCheckBox(GroupBox4, RightLabel, 96, 170, 17, Tr("Unicode lassen"));
+    CheckBox5 = new TCheckBox(GroupBox4, RightLabel, 122, 170, 17, Tr("Unicode lassen"));
     Describe(CheckBox5, Tr("Zeichen, die pdflatex nicht setzen kann, unverändert lassen, für "
                            "LuaLaTeX und XeLaTeX"));
     ComboBox1->OnChange = [this] { ComboBox1Change(); };
@@ -492,8 +512,10 @@ void TForm1::BuildMoreOptions() {
 }
 
 void TForm1::BuildCodeAndStatus() {
-    GroupBox5 = new TGroupBox(this, SideLeft, 152, SideGroupWidth, 177, Tr("LaTeX-Code"));
-    Memo3 = new TCodeView(GroupBox5, 8, 18, SideGroupWidth - 16, 177 - 26);
+    // From below the options to above the status line.
+    constexpr int Top = 16 + MoreOptionsHeight + 15, Height = 329 - Top;
+    GroupBox5 = new TGroupBox(this, SideLeft, Top, SideGroupWidth, Height, Tr("LaTeX-Code"));
+    Memo3 = new TCodeView(GroupBox5, 8, 18, SideGroupWidth - 16, Height - 26);
     Memo3->setAccessibleName(FromBytes(Tr("LaTeX-Code der letzten Konvertierung")));
     // From below the code group to the bottom of the caption group: room for
     // four lines.
@@ -527,6 +549,7 @@ void TForm1::SetTabOrder() {
                               ComboBox1,
                               ComboBox2,
                               ComboBox3,
+                              ComboBox4,
                               Edit2,
                               CheckBox2,
                               CheckBox3,
@@ -609,6 +632,7 @@ void TForm1::BindOptions() {
     // The items stand in the order of the option's values.
     BindCombo("escape", ComboBox2);
     BindCombo("long", ComboBox3);
+    BindCombo("fit", ComboBox4);
     Bind(
         "unicode", [this] { return CheckBox5->isChecked() ? umKeep : umConvert; },
         [this](int Mode) { CheckBox5->setChecked(Mode == umKeep); });

@@ -92,6 +92,8 @@ public:
     TComboBox* ComboBox2; // escape mode
     TLabel* Label17;
     TComboBox* ComboBox3; // long tables
+    TLabel* Label19;
+    TComboBox* ComboBox4; // shrinking a wide table
     TLabel* Label18;
     TEdit* Edit2;         // label
     TCheckBox* CheckBox2; // columns as in the sheet
