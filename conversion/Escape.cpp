@@ -273,7 +273,13 @@ inline char* CopyPlain(const char*& From, const char* End, const char* Limit, ch
     std::size_t Tabs = 0;
     bool Stopped = false;
     if (UseExpandKernel) {
-        Out = ExpandCopy(ExpandTables<Table, InRow>, P, End, Out, Tabs);
+        // Copies of P and Tabs go to the kernel, which would keep them in
+        // memory through the loops below.
+        const char* At = P;
+        std::size_t Separators = 0;
+        Out = ExpandCopy(ExpandTables<Table, InRow>, At, End, Out, Separators);
+        P = At;
+        Tabs = Separators;
         Stopped = static_cast<std::size_t>(End - P) >= ExpandLookahead;
     }
 #if defined(__SSE2__)
