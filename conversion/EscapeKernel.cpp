@@ -76,14 +76,16 @@ QUORVEL_EXPAND_TARGET inline char* ExpandStep(const char* P, std::uint32_t Valid
     const std::uint64_t Present = _pdep_u64(Backslash | Separator, BeforeSlots) | ByteSlots |
                                   _pdep_u64(Separator, AfterSlots);
     const std::uint64_t Own = _pext_u64(ByteSlots, Present);
-    const std::uint64_t Before = _pext_u64(BeforeSlots, Present);
     const std::uint64_t Amp = _pext_u64(_pdep_u64(Separator, ByteSlots), Present);
     const std::uint64_t Spaces = (Amp >> 1) | (Amp << 1);
+    // The slots that are neither a byte nor a space hold backslashes, up to
+    // the step's end; past it they are written over.
+    const std::uint64_t Before = ~(Own | Spaces);
     const __m128i Mapped =
         _mm_mask_blend_epi8(static_cast<__mmask16>(Separator), Bytes, _mm_set1_epi8('&'));
     __m512i R = _mm512_maskz_expand_epi8(Own, _mm512_castsi128_si512(Mapped));
     R = _mm512_mask_mov_epi8(R, Spaces, _mm512_set1_epi8(' '));
-    R = _mm512_mask_mov_epi8(R, Before & ~Spaces, _mm512_set1_epi8('\\'));
+    R = _mm512_mask_mov_epi8(R, Before, _mm512_set1_epi8('\\'));
     _mm512_storeu_si512(Out, R);
     return Out + __builtin_popcount(Valid) + __builtin_popcount(Backslash) +
            2 * __builtin_popcount(Separator);
