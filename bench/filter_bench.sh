@@ -10,7 +10,8 @@
 # that holds a comma, against csv2latex on its own format and the same table
 # read as text. Prints the ratios; each timing is the median of several
 # runs. Where valgrind is installed, the ratios against the earlier build
-# also in instructions, which a loaded machine does not blur.
+# also in instructions, which a loaded machine does not blur; valgrind runs
+# no AVX-512, so these count the AVX2 paths.
 # Usage: bench/filter_bench.sh [EARLIER_FILTER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -113,6 +114,10 @@ if [[ $baseline != "$filter" ]] && command -v valgrind >/dev/null; then
     printf '  ratio this / earlier, markup mode:  %5.3f\n' "$(bc -l <<<"$i_markup/$i_baseline")"
     printf '  ratio markup / percent mode:        %5.3f  (target <= 1.3)\n' \
         "$(bc -l <<<"$i_markup/$i_percent")"
+    i_csv=$(instructions "$filter" --from=csv "$work/table.csv")
+    i_baseline_csv=$(instructions "$baseline" --from=csv "$work/table.csv")
+    printf 'CSV table in instructions: %d M, earlier %d M\n' $((i_csv / 1000000)) \
+        $((i_baseline_csv / 1000000))
 fi
 t_csv=$(median csv 1)
 t_csv_other=$(median csv 2)

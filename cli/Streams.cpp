@@ -99,8 +99,11 @@ private:
 
 } // namespace
 
+// Two bytes of room past the block, for the line end's fixed-size copy.
 TOutput::TOutput(int Fd, std::string_view LineEnd, std::string What)
-    : Fd(Fd), LineEnd(LineEnd), What(std::move(What)), Buffer(new char[BlockSize]) {}
+    : Fd(Fd), LineEnd(LineEnd), What(std::move(What)), Buffer(new char[BlockSize + 2]) {
+    std::memcpy(EndBytes, LineEnd.data(), std::min(LineEnd.size(), sizeof EndBytes));
+}
 
 void TOutput::Add(std::string_view Line) {
     if (Used + Line.size() + LineEnd.size() > BlockSize) {
@@ -113,7 +116,9 @@ void TOutput::Add(std::string_view Line) {
     }
     std::memcpy(Buffer.get() + Used, Line.data(), Line.size());
     Used += Line.size();
-    std::memcpy(Buffer.get() + Used, LineEnd.data(), LineEnd.size());
+    // A copy of known size, which the compiler makes one store, where the
+    // line end's own size would cost a call for every line.
+    std::memcpy(Buffer.get() + Used, EndBytes, sizeof EndBytes);
     Used += LineEnd.size();
 }
 

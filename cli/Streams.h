@@ -39,7 +39,8 @@ private:
     void WriteOut(const char* Data, std::size_t Size) const;
 
     int Fd;
-    std::string_view LineEnd;
+    std::string_view LineEnd; // LF or CR LF
+    char EndBytes[2] = {};    // LineEnd's bytes
     std::string What;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;

@@ -1,6 +1,7 @@
 // The positions of LF, CR and two or three more bytes among 64, as bits:
 // what the measuring rounds of text and of CSV find rows and cells by.
-// Sixteen bytes a load, or thirty-two where the CPU has AVX2.
+// Sixteen bytes a load, thirty-two where the CPU has AVX2, or all 64 where
+// it has AVX-512, which compares straight into bit masks.
 #pragma once
 
 #if defined(__SSE2__)
@@ -56,6 +57,24 @@ __attribute__((target("avx2"))) inline TByteMasks MasksAvx2(const char* P, char 
         if (WithThird)
             M.Third |= Of(Third) << (32 * I);
     }
+    return M;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline TByteMasks
+MasksAvx512(const char* P, char First, char Second, bool WithSecond, char Third = 0,
+            bool WithThird = false) {
+    const __m512i V = _mm512_loadu_si512(P);
+    const auto Of = [V](char C) __attribute__((target("avx512f,avx512bw"))) {
+        return static_cast<std::uint64_t>(_mm512_cmpeq_epi8_mask(V, _mm512_set1_epi8(C)));
+    };
+    TByteMasks M;
+    M.LF = Of('\n');
+    M.CR = Of('\r');
+    M.First = Of(First);
+    if (WithSecond)
+        M.Second = Of(Second);
+    if (WithThird)
+        M.Third = Of(Third);
     return M;
 }
 #endif

@@ -149,7 +149,8 @@ __attribute__((noinline, cold)) unsigned PackageNamedAt(const char* P, const cha
     return Command ? Command->Package : 0u;
 }
 
-template <bool Wide>
+// Width: the bytes of a load, 16, 32 or 64.
+template <int Width>
 inline __attribute__((always_inline)) const char*
 CountRecordsOf(const char* P, const char* const End, const char D, const std::uintptr_t Shift,
                const bool FindCommands, TRowCounts& Counts, unsigned& Packages,
@@ -162,7 +163,9 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
     while (End - P > 64) {
         TByteMasks Bits;
 #if defined(__x86_64__)
-        if constexpr (Wide)
+        if constexpr (Width == 64)
+            Bits = MasksAvx512(P, D, '"', true, '\\', FindCommands);
+        else if constexpr (Width == 32)
             Bits = MasksAvx2(P, D, '"', true, '\\', FindCommands);
         else
 #endif
@@ -226,14 +229,20 @@ CountRecordsOf(const char* P, const char* const End, const char D, const std::ui
 const char* CountRecordsPlain(const char* P, const char* End, char D, std::uintptr_t Shift,
                               bool FindCommands, TRowCounts& Counts, unsigned& Packages,
                               std::size_t& Lines) {
-    return CountRecordsOf<false>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
+    return CountRecordsOf<16>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,popcnt"))) const char*
 CountRecordsWide(const char* P, const char* End, char D, std::uintptr_t Shift, bool FindCommands,
                  TRowCounts& Counts, unsigned& Packages, std::size_t& Lines) {
-    return CountRecordsOf<true>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
+    return CountRecordsOf<32>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt"))) const char*
+CountRecordsWidest(const char* P, const char* End, char D, std::uintptr_t Shift, bool FindCommands,
+                   TRowCounts& Counts, unsigned& Packages, std::size_t& Lines) {
+    return CountRecordsOf<64>(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 }
 #endif
 
@@ -241,7 +250,12 @@ const char* CountRecords(const char* P, const char* End, char D, std::uintptr_t 
                          bool FindCommands, TRowCounts& Counts, unsigned& Packages,
                          std::size_t& Lines) {
 #if defined(__x86_64__)
+    static const bool Widest = __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("popcnt");
     static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (Widest)
+        return CountRecordsWidest(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
     if (Wide)
         return CountRecordsWide(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 #endif
@@ -301,7 +315,52 @@ __attribute__((target("avx2"))) inline TRoundMasks StoreAsTabsAvx2(const char* P
     }
     return M;
 }
+
+__attribute__((target("avx512f,avx512bw"))) inline TRoundMasks
+StoreAsTabsAvx512(const char* P, char D, char* Out) {
+    const __m512i V = _mm512_loadu_si512(P);
+    const auto Of = [V](char C) __attribute__((target("avx512f,avx512bw"))) {
+        return static_cast<std::uint64_t>(_mm512_cmpeq_epi8_mask(V, _mm512_set1_epi8(C)));
+    };
+    TRoundMasks M;
+    M.Delimiter = Of(D);
+    _mm512_storeu_si512(Out, _mm512_mask_blend_epi8(M.Delimiter, V, _mm512_set1_epi8('\t')));
+    M.LF = Of('\n');
+    M.CR = Of('\r');
+    M.Quote = Of('"');
+    M.Tab = Of('\t');
+    return M;
+}
 #endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) inline char*
+DropQuotesAvx512(char* Round, std::uint64_t Quotes) {
+    const __m512i Copied = _mm512_loadu_si512(Round);
+    _mm512_storeu_si512(Round, _mm512_maskz_compress_epi8(~Quotes, Copied));
+    return Round + (64 - __builtin_popcountll(Quotes));
+}
+#endif
+
+// Takes the quotes (Quotes, as bits) out of the 64 bytes at Round; returns
+// the end of what is left.
+template <int Width>
+inline __attribute__((always_inline)) char* DropQuotes(char* Round, std::uint64_t Quotes) {
+#if defined(__x86_64__)
+    if constexpr (Width == 64)
+        return DropQuotesAvx512(Round, Quotes);
+#endif
+    char* Kept = Round;
+    unsigned From = 0;
+    for (std::uint64_t Q = Quotes; Q != 0; Q &= Q - 1) {
+        const unsigned At = static_cast<unsigned>(__builtin_ctzll(Q));
+        std::memmove(Kept, Round + From, At - From);
+        Kept += At - From;
+        From = At + 1;
+    }
+    std::memmove(Kept, Round + From, 64 - From);
+    return Kept + (64 - From);
+}
 
 // The records from P, a record's start, that end at a LF before Limit's
 // last 64 bytes, copied to Out in the text's form: delimiters made TABs,
@@ -310,7 +369,7 @@ __attribute__((target("avx2"))) inline TRoundMasks StoreAsTabsAvx2(const char* P
 // a quote that the bits cannot follow, which the reader takes field by
 // field. Returns the start of the first record not taken, and in OutPast
 // the end of their copy; Out takes 64 bytes more than it is given.
-template <bool Wide>
+template <int Width>
 inline __attribute__((always_inline)) const char*
 CopyRecordsOf(const char* P, const char* const Limit, const char D, char* Out, char*& OutPast) {
     const char* Taken = P;
@@ -320,7 +379,9 @@ CopyRecordsOf(const char* P, const char* const Limit, const char D, char* Out, c
     while (Limit - P > 64) {
         TRoundMasks M;
 #if defined(__x86_64__)
-        if constexpr (Wide)
+        if constexpr (Width == 64)
+            M = StoreAsTabsAvx512(P, D, Out);
+        else if constexpr (Width == 32)
             M = StoreAsTabsAvx2(P, D, Out);
         else
 #endif
@@ -342,18 +403,8 @@ CopyRecordsOf(const char* P, const char* const Limit, const char D, char* Out, c
         }
         char* const Round = Out;
         Out += 64;
-        if (M.Quote != 0) {
-            char* Kept = Round;
-            unsigned From = 0;
-            for (std::uint64_t Q = M.Quote; Q != 0; Q &= Q - 1) {
-                const unsigned At = static_cast<unsigned>(__builtin_ctzll(Q));
-                std::memmove(Kept, Round + From, At - From);
-                Kept += At - From;
-                From = At + 1;
-            }
-            std::memmove(Kept, Round + From, 64 - From);
-            Out = Kept + (64 - From);
-        }
+        if (M.Quote != 0)
+            Out = DropQuotes<Width>(Round, M.Quote);
         const std::uint64_t Before = Stop != 0 ? (Stop & (~Stop + 1)) - 1 : ~std::uint64_t{0};
         // The last record's end before the first stop; in quotes there is none.
         if (const std::uint64_t Ends = M.LF & Before; Ends != 0) {
@@ -370,19 +421,29 @@ CopyRecordsOf(const char* P, const char* const Limit, const char D, char* Out, c
 }
 
 const char* CopyRecordsPlain(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
-    return CopyRecordsOf<false>(P, Limit, D, Out, OutPast);
+    return CopyRecordsOf<16>(P, Limit, D, Out, OutPast);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,popcnt"))) const char*
 CopyRecordsWide(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
-    return CopyRecordsOf<true>(P, Limit, D, Out, OutPast);
+    return CopyRecordsOf<32>(P, Limit, D, Out, OutPast);
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) const char*
+CopyRecordsWidest(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
+    return CopyRecordsOf<64>(P, Limit, D, Out, OutPast);
 }
 #endif
 
 const char* CopyRecords(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
 #if defined(__x86_64__)
+    static const bool Widest =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
     static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (Widest)
+        return CopyRecordsWidest(P, Limit, D, Out, OutPast);
     if (Wide)
         return CopyRecordsWide(P, Limit, D, Out, OutPast);
 #endif

@@ -1,5 +1,6 @@
 #include "Escape.h"
 
+#include "EscapeKernel.h"
 #include "KnownCommands.h"
 #include "Unicode.h"
 
@@ -130,6 +131,36 @@ struct TEscapeTable {
 template <int Table, bool InRow>
 inline constexpr TEscapeTable Tables(static_cast<TTableKind>(Table), InRow);
 
+// What the fast kernel does with each ASCII byte under table T.
+constexpr TExpandTable ExpandTableOf(const TEscapeTable& T) {
+    TExpandTable E{};
+    for (int C = 0; C < 128; ++C) {
+        const char* Bytes = T.Short[C].Bytes;
+        const unsigned Length = T.Length[C];
+        TExpandClass Class = ecLookup;
+        if (T.Kind[C] != bkPlain)
+            Class = ecStop;
+        else if (Length == 1 && Bytes[0] == static_cast<char>(C))
+            Class = ecCopy;
+        else if (Length == 2 && Bytes[0] == '\\' && Bytes[1] == static_cast<char>(C))
+            Class = ecBackslash;
+        else if (Length == 3 && Bytes[0] == ' ' && Bytes[1] == '&' && Bytes[2] == ' ')
+            Class = ecSeparator;
+        E.Class[C] = Class;
+        for (int I = 0; I < 16; ++I)
+            E.Short[C][I] = Bytes[I];
+        E.Length[C] = T.Length[C];
+    }
+    E.HighStops = T.HighStops;
+    E.Ligatures = T.Ligatures;
+    return E;
+}
+
+template <int Table, bool InRow>
+inline constexpr TExpandTable ExpandTables = ExpandTableOf(Tables<Table, InRow>);
+
+const bool UseExpandKernel = HasExpandKernel();
+
 // Whether C and the byte after it form a ligature of the T1 fonts, which
 // text mode breaks so that they show as typed.
 constexpr bool IsLigature(char C, char Next) {
@@ -241,6 +272,16 @@ inline char* CopyPlain(const char*& From, const char* End, const char* Limit, ch
     const char* P = From;
     std::size_t Tabs = 0;
     bool Stopped = false;
+    if (UseExpandKernel) {
+        // Copies of P and Tabs go to the kernel, which would keep them in
+        // memory through the loops below.
+        const char* At = P;
+        std::size_t Separators = 0;
+        Out = ExpandCopy(ExpandTables<Table, InRow>, At, End, Out, Separators);
+        P = At;
+        Tabs = Separators;
+        Stopped = static_cast<std::size_t>(End - P) >= ExpandLookahead;
+    }
 #if defined(__SSE2__)
     // Sixteen bytes a round, stored whole; each byte to replace gets one
     // store of its escape. Loads reach at most 31 bytes past P.
@@ -941,6 +982,23 @@ void TCellEscaper::MarkupCell(const char* Cell, const char* From, const char* En
     }
     SetRoles(Cell, End, 0, Tokens.size(), false);
     WriteCell(Cell, From, End, Out);
+}
+
+const TExpandTable& ExpandTableFor(TEscapeMode Mode, TUnicodeMode Unicode, bool InRow) {
+    const bool Keep = Unicode == umKeep;
+    switch (Mode) {
+    case emMarkup:
+        if (Keep)
+            return InRow ? ExpandTables<tkMarkupKeep, true> : ExpandTables<tkMarkupKeep, false>;
+        return InRow ? ExpandTables<tkMarkup, true> : ExpandTables<tkMarkup, false>;
+    case emText:
+        if (Keep)
+            return InRow ? ExpandTables<tkTextKeep, true> : ExpandTables<tkTextKeep, false>;
+        return InRow ? ExpandTables<tkText, true> : ExpandTables<tkText, false>;
+    case emPercent:
+        break;
+    }
+    return InRow ? ExpandTables<tkPercent, true> : ExpandTables<tkPercent, false>;
 }
 
 void AppendEscaped(std::string_view Text, TEscapeMode Mode, std::string& Out) {

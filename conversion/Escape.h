@@ -4,7 +4,9 @@
 // bytes that need more than a lookup: a row's end, an escape too long for
 // one store, a character outside ASCII that pdflatex cannot typeset as it
 // is, a ligature to break in text mode, and in markup mode the bytes that
-// may begin markup.
+// may begin markup. Where the CPU has AVX-512 VBMI2, a kernel of its own
+// (EscapeKernel.h) runs ahead of that loop for the bytes that are copied,
+// given a backslash or made a cell separator.
 //
 // Markup mode reads a cell as a careful reader would: a "\word" is a
 // command only where it is a known LaTeX command with its arguments, a
