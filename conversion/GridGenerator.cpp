@@ -4,6 +4,7 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,15 +74,15 @@ void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
     }
     // The kernel's wrappers outside, ulem's innermost, so that \sout sees
     // only text: it takes its argument apart word by word.
-    const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "",
-                                         Run.Italic ? "\\textit{" : "",
-                                         Run.Superscript ? "\\textsuperscript{" : "",
-                                         Run.Subscript ? "\\textsubscript{" : "",
-                                         Run.Underline ? "\\underline{" : "",
-                                         Run.Strike ? "\\sout{" : ""};
+    const std::pair<bool, std::string_view> Wrappers[] = {{Run.Bold, "\\textbf{"},
+                                                          {Run.Italic, "\\textit{"},
+                                                          {Run.Superscript, "\\textsuperscript{"},
+                                                          {Run.Subscript, "\\textsubscript{"},
+                                                          {Run.Underline, "\\underline{"},
+                                                          {Run.Strike, "\\sout{"}};
     std::size_t Open = 0;
-    for (const std::string_view W : Wrappers)
-        if (!W.empty()) {
+    for (const auto& [On, W] : Wrappers)
+        if (On) {
             Out.Append(W);
             ++Open;
         }
@@ -189,12 +190,19 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
         Packages |= pkXcolor;
     if (std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter))
         Packages |= pkSiunitx;
-    if (Options.Escape == emMarkup) {
+    // A command begins at a backslash: a run without one needs no package,
+    // and most tables hold none at all.
+    const auto HasBackslash = [](std::string_view Text) {
+        return !Text.empty() && std::memchr(Text.data(), '\\', Text.size()) != nullptr;
+    };
+    if (Options.Escape == emMarkup &&
+        HasBackslash(std::string_view(Grid.Text.data(), Grid.Text.size()))) {
         TTextMeasure Commands;
-        for (const TRun& Run : Grid.Runs) {
-            Commands.Feed(TextOf(Grid, Run));
-            Commands.Feed("\n"); // no name runs on into the next run
-        }
+        for (const TRun& Run : Grid.Runs)
+            if (HasBackslash(TextOf(Grid, Run))) {
+                Commands.Feed(TextOf(Grid, Run));
+                Commands.Feed("\n"); // no name runs on into the next run
+            }
         Packages |= Commands.Size().Packages;
     }
     return Packages;
