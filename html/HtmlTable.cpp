@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -103,20 +102,16 @@ bool IsTablePart(TKind Kind) {
 
 // The attributes that we read of an element.
 struct TAttributes {
-    const char* Class = nullptr;
-    const char* Style = nullptr;
-    const char* ColumnSpan = nullptr;
-    const char* RowSpan = nullptr;
-    const char* Align = nullptr;
-    const char* Background = nullptr; // bgcolor
-    const char* Color = nullptr;      // a <font>'s
+    std::optional<std::string_view> Class, Style, ColumnSpan, RowSpan, Align;
+    std::optional<std::string_view> Background; // bgcolor
+    std::optional<std::string_view> Color;      // a <font>'s
     bool Hidden = false;
 };
 
 // The first of each name counts, as the standard drops later duplicates.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
-    const auto Take = [](const char*& Field, const char* Value) {
+    const auto Take = [](std::optional<std::string_view>& Field, std::string_view Value) {
         if (!Field)
             Field = Value;
     };
@@ -160,14 +155,25 @@ TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     return Found;
 }
 
+bool EqualsIgnoringCase(std::string_view Text, std::string_view Lower) {
+    if (Text.size() != Lower.size())
+        return false;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const char C = Text[I];
+        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != Lower[I])
+            return false;
+    }
+    return true;
+}
+
 // The align attribute of a table's parts, which a browser reads as a
 // text-align below the author's rules.
-std::optional<TCellAlignment> AlignAttribute(const char* Value) {
-    if (strcasecmp(Value, "left") == 0 || strcasecmp(Value, "justify") == 0)
+std::optional<TCellAlignment> AlignAttribute(std::string_view Value) {
+    if (EqualsIgnoringCase(Value, "left") || EqualsIgnoringCase(Value, "justify"))
         return caLeft;
-    if (strcasecmp(Value, "center") == 0 || strcasecmp(Value, "middle") == 0)
+    if (EqualsIgnoringCase(Value, "center") || EqualsIgnoringCase(Value, "middle"))
         return caCenter;
-    if (strcasecmp(Value, "right") == 0)
+    if (EqualsIgnoringCase(Value, "right"))
         return caRight;
     return std::nullopt;
 }
@@ -208,16 +214,18 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     if (Attributes.Hidden)
         Change.Hidden = true;
     if (Attributes.Align && IsTablePart(Kind) && Kind != TKind::Table)
-        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
+        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(*Attributes.Align))
             Change.Alignment = Alignment;
     if (Attributes.Background && IsTablePart(Kind) && Kind != TKind::Group)
-        Change.Background = ParseColor(Attributes.Background);
+        Change.Background = ParseColor(*Attributes.Background);
     if (Attributes.Color && Kind == TKind::Font)
-        Change.Color = ParseColor(Attributes.Color);
+        Change.Color = ParseColor(*Attributes.Color);
     return Change;
 }
 
-// Each tag name met, once, with what the tree's rules need of it.
+// Each tag name met, once, with what the tree's rules need of it, found
+// by a hash of its bytes in a table of its own: the reader looks up every
+// tag's name, and std::unordered_map's hashing was a tenth of its time.
 struct TNames {
     struct TName {
         std::string_view Text; // in Keys
@@ -226,13 +234,33 @@ struct TNames {
         bool Boundary;         // nor does one of a block's name: a cell, a table
         std::int32_t Top = -1; // the innermost open element of this name
     };
+    static constexpr std::uint32_t NoName = 0xFFFFFFFFu;
     std::vector<TName> Names;
     std::deque<std::string> Keys; // which stay in place as more come
-    std::unordered_map<std::string_view, std::uint32_t> Ids;
+    // Open addressing: each slot an index into Names, or NoName; never
+    // more than half full.
+    std::vector<std::uint32_t> Slots = std::vector<std::uint32_t>(64, NoName);
+
+    static std::uint64_t HashOf(std::string_view Name) {
+        std::uint64_t Hash = 0xCBF29CE484222325u; // FNV-1a
+        for (const char C : Name)
+            Hash = (Hash ^ static_cast<unsigned char>(C)) * 0x100000001B3u;
+        return Hash ^ (Hash >> 29);
+    }
+    // The slot that holds Name, or the empty one where it would go.
+    std::size_t SlotOf(std::string_view Name) const {
+        const std::size_t Mask = Slots.size() - 1;
+        for (std::size_t I = HashOf(Name) & Mask;; I = (I + 1) & Mask)
+            if (Slots[I] == NoName || Names[Slots[I]].Text == Name)
+                return I;
+    }
+    // NoName for a name not met yet.
+    std::uint32_t Find(std::string_view Name) const { return Slots[SlotOf(Name)]; }
 
     std::uint32_t IdOf(std::string_view Name) {
-        if (const auto Found = Ids.find(Name); Found != Ids.end())
-            return Found->second;
+        std::size_t Slot = SlotOf(Name);
+        if (Slots[Slot] != NoName)
+            return Slots[Slot];
         // The standard's special elements, of those a table's HTML meets.
         static const std::unordered_set<std::string_view> SpecialNames = {
             "address",  "applet",     "area",    "article",  "aside",    "base",   "blockquote",
@@ -252,7 +280,12 @@ struct TNames {
         Names.push_back({Keys.back(), TagOf(Name), SpecialNames.count(Name) > 0,
                          BoundaryNames.count(Name) > 0});
         const auto Id = static_cast<std::uint32_t>(Names.size() - 1);
-        Ids.emplace(Keys.back(), Id);
+        Slots[Slot] = Id;
+        if (Names.size() * 2 > Slots.size()) {
+            Slots.assign(Slots.size() * 2, NoName);
+            for (std::uint32_t I = 0; I < Names.size(); ++I)
+                Slots[SlotOf(Names[I].Text)] = I;
+        }
         return Id;
     }
 };
@@ -404,9 +437,9 @@ struct TReader : THtmlHandler {
         }
         const TAttributes Attributes = AttributesOf(List);
         TFormatChange Change = DefaultsOf(Kind, Attributes, E.Format);
-        Styles.Cascade(Name, Attributes.Class ? Attributes.Class : "", Change);
+        Styles.Cascade(Name, Attributes.Class.value_or(""), Change);
         if (Attributes.Style)
-            Change.Then(ParseDeclarations(Attributes.Style));
+            Change.Then(ParseDeclarations(*Attributes.Style));
         if (Change.Hidden.value_or(false)) {
             // Hidden as a <script> is, whatever it holds; an element without
             // an end tag holds nothing.
@@ -523,10 +556,9 @@ struct TReader : THtmlHandler {
 
     void EndTag(std::string_view Name) override {
         CheckCancel(Cancel);
-        const auto Found = Names.Ids.find(Name);
-        if (Found == Names.Ids.end())
+        const std::uint32_t Id = Names.Find(Name);
+        if (Id == TNames::NoName)
             return;
-        const std::uint32_t Id = Found->second;
         const std::int32_t Target = Open.Top(Id);
         if (Target < 0)
             return;

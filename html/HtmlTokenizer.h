@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+// Both views are valid until the next tag: into the input where it holds
+// them as they are, otherwise into the tokenizer's own buffer.
 struct THtmlAttribute {
     std::string_view Name;
-    const char* Value; // NUL-terminated, valid until the next tag
+    std::string_view Value;
 };
 
 class THtmlHandler {

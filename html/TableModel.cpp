@@ -7,10 +7,10 @@
 namespace {
 
 // The HTML standard's rules for parsing non-negative integers.
-std::optional<std::size_t> NonNegativeInteger(const char* Text) {
+std::optional<std::size_t> NonNegativeInteger(std::optional<std::string_view> Text) {
     if (!Text)
         return std::nullopt;
-    std::string_view S = Text;
+    std::string_view S = *Text;
     while (!S.empty() && IsAsciiSpace(S.front()))
         S.remove_prefix(1);
     bool Negative = false;
@@ -167,7 +167,8 @@ void TTableModel::EndRow() {
     ++Y;
 }
 
-void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText, bool Header,
+void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
+                            std::optional<std::string_view> RowSpanText, bool Header,
                             TCellAlignment Alignment, std::uint32_t Background) {
     if (!InRow)
         StartRow();
