@@ -57,7 +57,7 @@ struct TRowLine {
 };
 
 bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
-    return Options.Colors && Run.Color != NoColor && Run.Color != Black;
+    return Options.Colors && Run.Color() != NoColor && Run.Color() != Black;
 }
 bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
     return Options.Colors && Cell.Background != NoColor && Cell.Background != White;
@@ -69,7 +69,7 @@ void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {
         Out.Append("\\textcolor[HTML]{");
-        AppendColor(Run.Color, Out);
+        AppendColor(Run.Color(), Out);
         Out.Append("}{");
     }
     // The kernel's wrappers outside, ulem's innermost, so that \sout sees

@@ -70,12 +70,21 @@ void TCellText::Append(std::string_view T, const TFormat& Format) {
         return R.Bold == Format.Bold && R.Italic == Format.Italic &&
                R.Underline == Format.Underline && R.Strike == Format.Strike &&
                R.Superscript == Format.Superscript && R.Subscript == Format.Subscript &&
-               R.Color == Format.Color;
+               R.Color() == Format.Color;
     };
-    if (LineEmpty || !Same(Runs.back()))
-        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line, Format.Bold,
-                        Format.Italic, Format.Underline, Format.Strike, Format.Superscript,
-                        Format.Subscript, Format.Color});
+    if (LineEmpty || !Same(Runs.back())) {
+        TRun New{};
+        New.Offset = static_cast<std::uint32_t>(Grid->Text.size());
+        New.Line = Line;
+        New.SetColor(Format.Color);
+        New.Bold = Format.Bold;
+        New.Italic = Format.Italic;
+        New.Underline = Format.Underline;
+        New.Strike = Format.Strike;
+        New.Superscript = Format.Superscript;
+        New.Subscript = Format.Subscript;
+        Runs.push_back(New);
+    }
     Grid->Text.Append(T.data(), T.size());
     Runs.back().Length += static_cast<std::uint32_t>(T.size());
 }
