@@ -65,6 +65,11 @@ bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
 
 void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
                TCellEscaper& Escaper, TRowLine& Row) {
+    if (!Run.Colored && !Run.Bold && !Run.Italic && !Run.Superscript && !Run.Subscript &&
+        !Run.Underline && !Run.Strike) {
+        Row.AppendText(Escaper, TextOf(Grid, Run)); // most runs: no wrapper to open
+        return;
+    }
     TLineBuffer& Out = Row.Line;
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {

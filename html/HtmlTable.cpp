@@ -100,19 +100,28 @@ bool IsTablePart(TKind Kind) {
            Kind == TKind::Cell || Kind == TKind::HeaderCell;
 }
 
-// The attributes that we read of an element.
+// The attributes that we read of an element; a view without data where
+// the element has none of that name (a value, empty or not, always has).
 struct TAttributes {
-    std::optional<std::string_view> Class, Style, ColumnSpan, RowSpan, Align;
-    std::optional<std::string_view> Background; // bgcolor
-    std::optional<std::string_view> Color;      // a <font>'s
+    std::string_view Class, Style, ColumnSpan, RowSpan, Align;
+    std::string_view Background; // bgcolor
+    std::string_view Color;      // a <font>'s
     bool Hidden = false;
 };
+
+bool Has(std::string_view Attribute) {
+    return Attribute.data() != nullptr;
+}
+
+std::optional<std::string_view> ValueOf(std::string_view Attribute) {
+    return Has(Attribute) ? std::optional<std::string_view>(Attribute) : std::nullopt;
+}
 
 // The first of each name counts, as the standard drops later duplicates.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
-    const auto Take = [](std::optional<std::string_view>& Field, std::string_view Value) {
-        if (!Field)
+    const auto Take = [](std::string_view& Field, std::string_view Value) {
+        if (!Has(Field))
             Field = Value;
     };
     for (const THtmlAttribute& A : List) {
@@ -213,13 +222,13 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     }
     if (Attributes.Hidden)
         Change.Hidden = true;
-    if (Attributes.Align && IsTablePart(Kind) && Kind != TKind::Table)
-        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(*Attributes.Align))
+    if (Has(Attributes.Align) && IsTablePart(Kind) && Kind != TKind::Table)
+        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
             Change.Alignment = Alignment;
-    if (Attributes.Background && IsTablePart(Kind) && Kind != TKind::Group)
-        Change.Background = ParseColor(*Attributes.Background);
-    if (Attributes.Color && Kind == TKind::Font)
-        Change.Color = ParseColor(*Attributes.Color);
+    if (Has(Attributes.Background) && IsTablePart(Kind) && Kind != TKind::Group)
+        Change.Background = ParseColor(Attributes.Background);
+    if (Has(Attributes.Color) && Kind == TKind::Font)
+        Change.Color = ParseColor(Attributes.Color);
     return Change;
 }
 
@@ -247,11 +256,20 @@ struct TNames {
             Hash = (Hash ^ static_cast<unsigned char>(C)) * 0x100000001B3u;
         return Hash ^ (Hash >> 29);
     }
+    // Byte by byte: a tag's name is short, and memcmp's call costs more.
+    static bool Same(std::string_view A, std::string_view B) {
+        if (A.size() != B.size())
+            return false;
+        for (std::size_t I = 0; I < A.size(); ++I)
+            if (A[I] != B[I])
+                return false;
+        return true;
+    }
     // The slot that holds Name, or the empty one where it would go.
     std::size_t SlotOf(std::string_view Name) const {
         const std::size_t Mask = Slots.size() - 1;
         for (std::size_t I = HashOf(Name) & Mask;; I = (I + 1) & Mask)
-            if (Slots[I] == NoName || Names[Slots[I]].Text == Name)
+            if (Slots[I] == NoName || Same(Names[Slots[I]].Text, Name))
                 return I;
     }
     // NoName for a name not met yet.
@@ -307,7 +325,10 @@ struct TOpenElements {
 
     explicit TOpenElements(TNames& Names) : Names(Names) {}
 
-    TFormat Format() const { return Elements.empty() ? TFormat() : Elements.back().Format; }
+    const TFormat& Format() const {
+        static const TFormat Outside;
+        return Elements.empty() ? Outside : Elements.back().Format;
+    }
     std::int32_t Top(std::uint32_t Name) const { return Names.Names[Name].Top; }
     std::int32_t Size() const { return static_cast<std::int32_t>(Elements.size()); }
 
@@ -437,9 +458,9 @@ struct TReader : THtmlHandler {
         }
         const TAttributes Attributes = AttributesOf(List);
         TFormatChange Change = DefaultsOf(Kind, Attributes, E.Format);
-        Styles.Cascade(Name, Attributes.Class.value_or(""), Change);
-        if (Attributes.Style)
-            Change.Then(ParseDeclarations(*Attributes.Style));
+        Styles.Cascade(Name, Attributes.Class, Change);
+        if (Has(Attributes.Style))
+            Change.Then(ParseDeclarations(Attributes.Style));
         if (Change.Hidden.value_or(false)) {
             // Hidden as a <script> is, whatever it holds; an element without
             // an end tag holds nothing.
@@ -469,7 +490,7 @@ struct TReader : THtmlHandler {
         case TKind::Cell:
         case TKind::HeaderCell:
             if (Content.InTable())
-                Model.StartCell(Attributes.ColumnSpan, Attributes.RowSpan,
+                Model.StartCell(ValueOf(Attributes.ColumnSpan), ValueOf(Attributes.RowSpan),
                                 Kind == TKind::HeaderCell, E.Format.Alignment, E.Format.Background);
             break;
         case TKind::Caption:
@@ -507,7 +528,10 @@ struct TReader : THtmlHandler {
         // Each start clears the stack back to the context it belongs in:
         // a cell to its row, a row to its group, a group, caption or table
         // to the table, where no cell is open.
-        const std::int32_t Group = Innermost({BodyName, HeadGroupName, FootName});
+        const auto InGroup = [this, Table] {
+            const std::int32_t Group = Innermost({BodyName, HeadGroupName, FootName});
+            return Group >= 0 ? Group + 1 : Table + 1;
+        };
         std::int32_t Close = -1;
         switch (Kind) {
         case TKind::Cell:
@@ -515,10 +539,10 @@ struct TReader : THtmlHandler {
             if (const std::int32_t Row = Innermost({RowName}); Row >= 0)
                 Close = Row + 1;
             else
-                Close = Group >= 0 ? Group + 1 : Table + 1;
+                Close = InGroup();
             break;
         case TKind::Row:
-            Close = Group >= 0 ? Group + 1 : Table + 1;
+            Close = InGroup();
             break;
         case TKind::Group:
         case TKind::Caption:

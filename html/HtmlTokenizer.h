@@ -14,7 +14,8 @@
 #include <vector>
 
 // Both views are valid until the next tag: into the input where it holds
-// them as they are, otherwise into the tokenizer's own buffer.
+// them as they are, otherwise into the tokenizer's own buffer. Their data
+// is never null, even where they are empty.
 struct THtmlAttribute {
     std::string_view Name;
     std::string_view Value;

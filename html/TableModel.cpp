@@ -66,24 +66,20 @@ void TCellText::Text(std::string_view T, const TFormat& Format) {
 // the last run's text is the end of the buffer.
 void TCellText::Append(std::string_view T, const TFormat& Format) {
     TFlatArray<TRun>& Runs = Grid->Runs;
-    const auto Same = [&Format](const TRun& R) {
+    // Against the format that the last run was made of, which reads faster
+    // than the run's packed flags.
+    const auto Same = [&Format](const TFormat& R) {
         return R.Bold == Format.Bold && R.Italic == Format.Italic &&
                R.Underline == Format.Underline && R.Strike == Format.Strike &&
                R.Superscript == Format.Superscript && R.Subscript == Format.Subscript &&
-               R.Color() == Format.Color;
+               R.Color == Format.Color;
     };
-    if (LineEmpty || !Same(Runs.back())) {
-        TRun New{};
-        New.Offset = static_cast<std::uint32_t>(Grid->Text.size());
-        New.Line = Line;
-        New.SetColor(Format.Color);
-        New.Bold = Format.Bold;
-        New.Italic = Format.Italic;
-        New.Underline = Format.Underline;
-        New.Strike = Format.Strike;
-        New.Superscript = Format.Superscript;
-        New.Subscript = Format.Subscript;
-        Runs.push_back(New);
+    if (LineEmpty || !Same(RunFormat)) {
+        RunFormat = Format;
+        const bool Colored = Format.Color != NoColor;
+        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line,
+                        Colored ? Format.Color & 0xFFFFFFu : 0, Colored, Format.Bold, Format.Italic,
+                        Format.Underline, Format.Strike, Format.Superscript, Format.Subscript});
     }
     Grid->Text.Append(T.data(), T.size());
     Runs.back().Length += static_cast<std::uint32_t>(T.size());

@@ -55,6 +55,7 @@ private:
     bool LineEmpty = true;
     bool PendingSpace = false;
     TFormat SpaceFormat;
+    TFormat RunFormat; // of the line's last run
 };
 
 class TTableModel {
