@@ -21,17 +21,28 @@
 // A colour as 0xRRGGBB; NoColor where the document gives none.
 inline constexpr std::uint32_t NoColor = 0xFFFFFFFFu;
 
+// 16 bytes, as a large table holds a run or two a cell: the colour's 24
+// bits share a word with the flags.
 struct TRun {
     std::uint32_t Offset = 0, Length = 0; // of its text in TGrid::Text
     std::uint32_t Line = 0;               // within its cell, from 0
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool Strike = false; // needs ulem's \sout
-    bool Superscript = false;
-    bool Subscript = false;
-    std::uint32_t Color = NoColor; // of the text
+    std::uint32_t Rgb : 24;               // of the text, where Colored
+    bool Colored : 1;
+    bool Bold : 1;
+    bool Italic : 1;
+    bool Underline : 1;
+    bool Strike : 1; // needs ulem's \sout
+    bool Superscript : 1;
+    bool Subscript : 1;
+
+    // NoColor where the document gives none.
+    std::uint32_t Color() const { return Colored ? Rgb : NoColor; }
+    void SetColor(std::uint32_t Color) {
+        Colored = Color != NoColor;
+        Rgb = Colored ? Color & 0xFFFFFFu : 0;
+    }
 };
+static_assert(sizeof(TRun) == 16, "the flags share the colour's word");
 
 // A cell's alignment as the document gives it; caColumn where it gives
 // none, and the column's letter applies.

@@ -4,6 +4,7 @@
 #include "TabularFrame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -57,7 +58,7 @@ struct TRowLine {
 };
 
 bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
-    return Options.Colors && Run.Color != NoColor && Run.Color != Black;
+    return Options.Colors && Run.Color() != NoColor && Run.Color() != Black;
 }
 bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
     return Options.Colors && Cell.Background != NoColor && Cell.Background != White;
@@ -65,24 +66,29 @@ bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
 
 void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
                TCellEscaper& Escaper, TRowLine& Row) {
+    if (!Run.Colored && !Run.Bold && !Run.Italic && !Run.Superscript && !Run.Subscript &&
+        !Run.Underline && !Run.Strike) {
+        Row.AppendText(Escaper, TextOf(Grid, Run)); // most runs: no wrapper to open
+        return;
+    }
     TLineBuffer& Out = Row.Line;
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {
         Out.Append("\\textcolor[HTML]{");
-        AppendColor(Run.Color, Out);
+        AppendColor(Run.Color(), Out);
         Out.Append("}{");
     }
     // The kernel's wrappers outside, ulem's innermost, so that \sout sees
     // only text: it takes its argument apart word by word.
-    const std::string_view Wrappers[] = {Run.Bold ? "\\textbf{" : "",
-                                         Run.Italic ? "\\textit{" : "",
-                                         Run.Superscript ? "\\textsuperscript{" : "",
-                                         Run.Subscript ? "\\textsubscript{" : "",
-                                         Run.Underline ? "\\underline{" : "",
-                                         Run.Strike ? "\\sout{" : ""};
+    const std::pair<bool, std::string_view> Wrappers[] = {{Run.Bold, "\\textbf{"},
+                                                          {Run.Italic, "\\textit{"},
+                                                          {Run.Superscript, "\\textsuperscript{"},
+                                                          {Run.Subscript, "\\textsubscript{"},
+                                                          {Run.Underline, "\\underline{"},
+                                                          {Run.Strike, "\\sout{"}};
     std::size_t Open = 0;
-    for (const std::string_view W : Wrappers)
-        if (!W.empty()) {
+    for (const auto& [On, W] : Wrappers)
+        if (On) {
             Out.Append(W);
             ++Open;
         }
@@ -214,12 +220,19 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
         Packages |= pkXcolor;
     if (std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter))
         Packages |= pkSiunitx;
-    if (Options.Escape == emMarkup) {
+    // A command begins at a backslash: a run without one needs no package,
+    // and most tables hold none at all.
+    const auto HasBackslash = [](std::string_view Text) {
+        return !Text.empty() && std::memchr(Text.data(), '\\', Text.size()) != nullptr;
+    };
+    if (Options.Escape == emMarkup &&
+        HasBackslash(std::string_view(Grid.Text.data(), Grid.Text.size()))) {
         TTextMeasure Commands;
-        for (const TRun& Run : Grid.Runs) {
-            Commands.Feed(TextOf(Grid, Run));
-            Commands.Feed("\n"); // no name runs on into the next run
-        }
+        for (const TRun& Run : Grid.Runs)
+            if (HasBackslash(TextOf(Grid, Run))) {
+                Commands.Feed(TextOf(Grid, Run));
+                Commands.Feed("\n"); // no name runs on into the next run
+            }
         Packages |= Commands.Size().Packages;
     }
     return Packages;

@@ -12,7 +12,6 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -101,23 +100,28 @@ bool IsTablePart(TKind Kind) {
            Kind == TKind::Cell || Kind == TKind::HeaderCell;
 }
 
-// The attributes that we read of an element.
+// The attributes that we read of an element; a view without data where
+// the element has none of that name (a value, empty or not, always has).
 struct TAttributes {
-    const char* Class = nullptr;
-    const char* Style = nullptr;
-    const char* ColumnSpan = nullptr;
-    const char* RowSpan = nullptr;
-    const char* Align = nullptr;
-    const char* Background = nullptr; // bgcolor
-    const char* Color = nullptr;      // a <font>'s
+    std::string_view Class, Style, ColumnSpan, RowSpan, Align;
+    std::string_view Background; // bgcolor
+    std::string_view Color;      // a <font>'s
     bool Hidden = false;
 };
+
+bool Has(std::string_view Attribute) {
+    return Attribute.data() != nullptr;
+}
+
+std::optional<std::string_view> ValueOf(std::string_view Attribute) {
+    return Has(Attribute) ? std::optional<std::string_view>(Attribute) : std::nullopt;
+}
 
 // The first of each name counts, as the standard drops later duplicates.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
-    const auto Take = [](const char*& Field, const char* Value) {
-        if (!Field)
+    const auto Take = [](std::string_view& Field, std::string_view Value) {
+        if (!Has(Field))
             Field = Value;
     };
     for (const THtmlAttribute& A : List) {
@@ -160,14 +164,25 @@ TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     return Found;
 }
 
+bool EqualsIgnoringCase(std::string_view Text, std::string_view Lower) {
+    if (Text.size() != Lower.size())
+        return false;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const char C = Text[I];
+        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != Lower[I])
+            return false;
+    }
+    return true;
+}
+
 // The align attribute of a table's parts, which a browser reads as a
 // text-align below the author's rules.
-std::optional<TCellAlignment> AlignAttribute(const char* Value) {
-    if (strcasecmp(Value, "left") == 0 || strcasecmp(Value, "justify") == 0)
+std::optional<TCellAlignment> AlignAttribute(std::string_view Value) {
+    if (EqualsIgnoringCase(Value, "left") || EqualsIgnoringCase(Value, "justify"))
         return caLeft;
-    if (strcasecmp(Value, "center") == 0 || strcasecmp(Value, "middle") == 0)
+    if (EqualsIgnoringCase(Value, "center") || EqualsIgnoringCase(Value, "middle"))
         return caCenter;
-    if (strcasecmp(Value, "right") == 0)
+    if (EqualsIgnoringCase(Value, "right"))
         return caRight;
     return std::nullopt;
 }
@@ -207,17 +222,19 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     }
     if (Attributes.Hidden)
         Change.Hidden = true;
-    if (Attributes.Align && IsTablePart(Kind) && Kind != TKind::Table)
+    if (Has(Attributes.Align) && IsTablePart(Kind) && Kind != TKind::Table)
         if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
             Change.Alignment = Alignment;
-    if (Attributes.Background && IsTablePart(Kind) && Kind != TKind::Group)
+    if (Has(Attributes.Background) && IsTablePart(Kind) && Kind != TKind::Group)
         Change.Background = ParseColor(Attributes.Background);
-    if (Attributes.Color && Kind == TKind::Font)
+    if (Has(Attributes.Color) && Kind == TKind::Font)
         Change.Color = ParseColor(Attributes.Color);
     return Change;
 }
 
-// Each tag name met, once, with what the tree's rules need of it.
+// Each tag name met, once, with what the tree's rules need of it, found
+// by a hash of its bytes in a table of its own: the reader looks up every
+// tag's name, and std::unordered_map's hashing was a tenth of its time.
 struct TNames {
     struct TName {
         std::string_view Text; // in Keys
@@ -226,13 +243,42 @@ struct TNames {
         bool Boundary;         // nor does one of a block's name: a cell, a table
         std::int32_t Top = -1; // the innermost open element of this name
     };
+    static constexpr std::uint32_t NoName = 0xFFFFFFFFu;
     std::vector<TName> Names;
     std::deque<std::string> Keys; // which stay in place as more come
-    std::unordered_map<std::string_view, std::uint32_t> Ids;
+    // Open addressing: each slot an index into Names, or NoName; never
+    // more than half full.
+    std::vector<std::uint32_t> Slots = std::vector<std::uint32_t>(64, NoName);
+
+    static std::uint64_t HashOf(std::string_view Name) {
+        std::uint64_t Hash = 0xCBF29CE484222325u; // FNV-1a
+        for (const char C : Name)
+            Hash = (Hash ^ static_cast<unsigned char>(C)) * 0x100000001B3u;
+        return Hash ^ (Hash >> 29);
+    }
+    // Byte by byte: a tag's name is short, and memcmp's call costs more.
+    static bool Same(std::string_view A, std::string_view B) {
+        if (A.size() != B.size())
+            return false;
+        for (std::size_t I = 0; I < A.size(); ++I)
+            if (A[I] != B[I])
+                return false;
+        return true;
+    }
+    // The slot that holds Name, or the empty one where it would go.
+    std::size_t SlotOf(std::string_view Name) const {
+        const std::size_t Mask = Slots.size() - 1;
+        for (std::size_t I = HashOf(Name) & Mask;; I = (I + 1) & Mask)
+            if (Slots[I] == NoName || Same(Names[Slots[I]].Text, Name))
+                return I;
+    }
+    // NoName for a name not met yet.
+    std::uint32_t Find(std::string_view Name) const { return Slots[SlotOf(Name)]; }
 
     std::uint32_t IdOf(std::string_view Name) {
-        if (const auto Found = Ids.find(Name); Found != Ids.end())
-            return Found->second;
+        std::size_t Slot = SlotOf(Name);
+        if (Slots[Slot] != NoName)
+            return Slots[Slot];
         // The standard's special elements, of those a table's HTML meets.
         static const std::unordered_set<std::string_view> SpecialNames = {
             "address",  "applet",     "area",    "article",  "aside",    "base",   "blockquote",
@@ -252,7 +298,12 @@ struct TNames {
         Names.push_back({Keys.back(), TagOf(Name), SpecialNames.count(Name) > 0,
                          BoundaryNames.count(Name) > 0});
         const auto Id = static_cast<std::uint32_t>(Names.size() - 1);
-        Ids.emplace(Keys.back(), Id);
+        Slots[Slot] = Id;
+        if (Names.size() * 2 > Slots.size()) {
+            Slots.assign(Slots.size() * 2, NoName);
+            for (std::uint32_t I = 0; I < Names.size(); ++I)
+                Slots[SlotOf(Names[I].Text)] = I;
+        }
         return Id;
     }
 };
@@ -274,7 +325,10 @@ struct TOpenElements {
 
     explicit TOpenElements(TNames& Names) : Names(Names) {}
 
-    TFormat Format() const { return Elements.empty() ? TFormat() : Elements.back().Format; }
+    const TFormat& Format() const {
+        static const TFormat Outside;
+        return Elements.empty() ? Outside : Elements.back().Format;
+    }
     std::int32_t Top(std::uint32_t Name) const { return Names.Names[Name].Top; }
     std::int32_t Size() const { return static_cast<std::int32_t>(Elements.size()); }
 
@@ -404,8 +458,8 @@ struct TReader : THtmlHandler {
         }
         const TAttributes Attributes = AttributesOf(List);
         TFormatChange Change = DefaultsOf(Kind, Attributes, E.Format);
-        Styles.Cascade(Name, Attributes.Class ? Attributes.Class : "", Change);
-        if (Attributes.Style)
+        Styles.Cascade(Name, Attributes.Class, Change);
+        if (Has(Attributes.Style))
             Change.Then(ParseDeclarations(Attributes.Style));
         if (Change.Hidden.value_or(false)) {
             // Hidden as a <script> is, whatever it holds; an element without
@@ -436,7 +490,7 @@ struct TReader : THtmlHandler {
         case TKind::Cell:
         case TKind::HeaderCell:
             if (Content.InTable())
-                Model.StartCell(Attributes.ColumnSpan, Attributes.RowSpan,
+                Model.StartCell(ValueOf(Attributes.ColumnSpan), ValueOf(Attributes.RowSpan),
                                 Kind == TKind::HeaderCell, E.Format.Alignment, E.Format.Background);
             break;
         case TKind::Caption:
@@ -474,7 +528,10 @@ struct TReader : THtmlHandler {
         // Each start clears the stack back to the context it belongs in:
         // a cell to its row, a row to its group, a group, caption or table
         // to the table, where no cell is open.
-        const std::int32_t Group = Innermost({BodyName, HeadGroupName, FootName});
+        const auto InGroup = [this, Table] {
+            const std::int32_t Group = Innermost({BodyName, HeadGroupName, FootName});
+            return Group >= 0 ? Group + 1 : Table + 1;
+        };
         std::int32_t Close = -1;
         switch (Kind) {
         case TKind::Cell:
@@ -482,10 +539,10 @@ struct TReader : THtmlHandler {
             if (const std::int32_t Row = Innermost({RowName}); Row >= 0)
                 Close = Row + 1;
             else
-                Close = Group >= 0 ? Group + 1 : Table + 1;
+                Close = InGroup();
             break;
         case TKind::Row:
-            Close = Group >= 0 ? Group + 1 : Table + 1;
+            Close = InGroup();
             break;
         case TKind::Group:
         case TKind::Caption:
@@ -523,10 +580,9 @@ struct TReader : THtmlHandler {
 
     void EndTag(std::string_view Name) override {
         CheckCancel(Cancel);
-        const auto Found = Names.Ids.find(Name);
-        if (Found == Names.Ids.end())
+        const std::uint32_t Id = Names.Find(Name);
+        if (Id == TNames::NoName)
             return;
-        const std::uint32_t Id = Found->second;
         const std::int32_t Target = Open.Top(Id);
         if (Target < 0)
             return;

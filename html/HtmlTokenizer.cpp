@@ -1,18 +1,46 @@
 #include "HtmlTokenizer.h"
 
 #include "CharacterReferences.h"
+#include "HtmlScan.h"
 #include "conversion/TextDecoding.h"
 #include "conversion/Unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
 namespace {
 
+// What the tag and attribute loops ask of a byte, in one lookup.
+enum : std::uint8_t {
+    bcSpace = 1,
+    bcEndsName = 2, // "/" and ">"
+    bcEquals = 4,
+    bcCare = 8, // NUL and the upper-case letters, which a name does not keep as they are
+};
+
+constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
+    std::array<std::uint8_t, 256> Classes{};
+    for (const char C : {' ', '\t', '\n', '\f', '\r'})
+        Classes[static_cast<unsigned char>(C)] = bcSpace;
+    Classes['/'] = Classes['>'] = bcEndsName;
+    Classes['='] = bcEquals;
+    Classes[0] = bcCare;
+    for (int C = 'A'; C <= 'Z'; ++C)
+        Classes[static_cast<std::size_t>(C)] = bcCare;
+    return Classes;
+}
+
+constexpr std::array<std::uint8_t, 256> ByteClasses = MakeByteClasses();
+
+std::uint8_t ClassOf(char C) {
+    return ByteClasses[static_cast<unsigned char>(C)];
+}
+
 bool IsSpace(char C) {
-    return C == ' ' || C == '\t' || C == '\n' || C == '\f' || C == '\r';
+    return ClassOf(C) & bcSpace;
 }
 
 bool IsAlpha(char C) {
@@ -38,11 +66,16 @@ constexpr std::size_t LongestLegacyName = 6;
 constexpr std::size_t LongestName = 32;
 
 const char* FindReference(std::string_view Name) {
-    const TCharacterReference* const End = CharacterReferences + CharacterReferenceCount;
-    const TCharacterReference* Found = std::lower_bound(
-        CharacterReferences, End, Name,
-        [](const TCharacterReference& R, std::string_view N) { return R.Name < N; });
-    return Found != End && Found->Name == Name ? Found->Text : nullptr;
+    // The names measured once, so that the search compares without strlen.
+    static const std::vector<std::string_view> Names = [] {
+        std::vector<std::string_view> All;
+        for (std::size_t I = 0; I < CharacterReferenceCount; ++I)
+            All.emplace_back(CharacterReferences[I].Name);
+        return All;
+    }();
+    const auto Found = std::lower_bound(Names.begin(), Names.end(), Name);
+    return Found != Names.end() && *Found == Name ? CharacterReferences[Found - Names.begin()].Text
+                                                  : nullptr;
 }
 
 // windows-1252's characters for the C1 controls, as numeric references read
@@ -57,20 +90,36 @@ constexpr char16_t C1Characters[32] = {
 enum TRawText { rtNone, rtRaw, rtReferences, rtToTheEnd };
 
 TRawText RawTextOf(std::string_view Name) {
-    if (Name == "style" || Name == "script" || Name == "xmp" || Name == "iframe" ||
-        Name == "noembed" || Name == "noframes" || Name == "noscript")
-        return rtRaw;
-    if (Name == "title" || Name == "textarea")
-        return rtReferences;
-    if (Name == "plaintext")
-        return rtToTheEnd;
-    return rtNone;
+    // Most tags are none of these: their first letter tells.
+    if (Name.size() < 3)
+        return rtNone;
+    switch (Name[0]) {
+    case 's':
+        return Name == "style" || Name == "script" ? rtRaw : rtNone;
+    case 'x':
+        return Name == "xmp" ? rtRaw : rtNone;
+    case 'i':
+        return Name == "iframe" ? rtRaw : rtNone;
+    case 'n':
+        return Name == "noembed" || Name == "noframes" || Name == "noscript" ? rtRaw : rtNone;
+    case 't':
+        return Name == "title" || Name == "textarea" ? rtReferences : rtNone;
+    case 'p':
+        return Name == "plaintext" ? rtToTheEnd : rtNone;
+    default:
+        return rtNone;
+    }
 }
 
 class TTokenizer {
-    // An attribute's name and value as offsets into Arena, which may move.
+    // A name or value: a view of the input where it stands there as it is
+    // read, otherwise an offset into Arena, which may move.
+    struct TPiece {
+        const char* Data = nullptr; // null: in Arena
+        std::size_t Offset = 0, Size = 0;
+    };
     struct TSpan {
-        std::size_t Name = 0, NameLength = 0, Value = 0;
+        TPiece Name, Value;
     };
 
 public:
@@ -83,11 +132,15 @@ public:
     }
 
 private:
+    std::string_view View(const TPiece& Piece) const {
+        return Piece.Data ? std::string_view(Piece.Data, Piece.Size)
+                          : std::string_view(Arena.data() + Piece.Offset, Piece.Size);
+    }
+
     // Text up to the next tag, handed on in pieces between references.
     void Data() {
         const char* Start = P;
-        while (P < End && *P != '<' && *P != '&' && *P != '\0')
-            ++P;
+        P = FindTextStop(P, End);
         if (P > Start)
             Handler.Text(std::string_view(Start, static_cast<std::size_t>(P - Start)));
         if (P == End)
@@ -175,19 +228,38 @@ private:
         P = Close ? static_cast<const char*>(Close) + 1 : End;
     }
 
+    // A tag's or attribute's name from P, which is not a stop, up to a byte
+    // of Stops, lower-cased and with NUL as U+FFFD. Names in lower case,
+    // as nearly all are, are read where they stand.
+    TPiece ReadName(std::uint8_t Stops) {
+        const char* const Start = P;
+        if (!(ClassOf(*P) & bcCare)) {
+            // The first byte is the name's whatever it is: a leading "="
+            // belongs to an attribute's name.
+            ++P;
+            while (P < End && !(ClassOf(*P) & (Stops | bcCare)))
+                ++P;
+            if (P == End || !(ClassOf(*P) & bcCare))
+                return {Start, 0, static_cast<std::size_t>(P - Start)};
+        }
+        const std::size_t Offset = Arena.size();
+        Arena.append(Start, static_cast<std::size_t>(P - Start));
+        do {
+            if (*P == '\0')
+                Arena.append(Replacement);
+            else
+                Arena += Lower(*P);
+            ++P;
+        } while (P < End && !(ClassOf(*P) & Stops));
+        return {nullptr, Offset, Arena.size() - Offset};
+    }
+
     // At a tag name's first letter. A tag that the input ends inside is
     // dropped, as the standard's EOF in a tag is.
     void Tag(bool EndTag) {
-        Name.clear();
         Arena.clear();
         Spans.clear();
-        while (P < End && !IsSpace(*P) && *P != '/' && *P != '>') {
-            if (*P == '\0')
-                Name.append(Replacement);
-            else
-                Name += Lower(*P);
-            ++P;
-        }
+        const TPiece NamePiece = ReadName(bcSpace | bcEndsName);
         bool SelfClosing = false;
         for (;;) {
             while (P < End && IsSpace(*P))
@@ -210,14 +282,14 @@ private:
             if (!Attribute())
                 return;
         }
+        Name = View(NamePiece);
         if (EndTag) {
             Handler.EndTag(Name);
             return;
         }
         Attributes.clear();
         for (const TSpan& S : Spans)
-            Attributes.push_back(
-                {std::string_view(Arena.data() + S.Name, S.NameLength), Arena.data() + S.Value});
+            Attributes.push_back({View(S.Name), View(S.Value)});
         Handler.StartTag(Name, Attributes, SelfClosing);
         if (const TRawText Raw = RawTextOf(Name))
             RawText(Raw);
@@ -226,21 +298,12 @@ private:
     // One attribute from its name's first character on; false where the
     // input ends inside it.
     bool Attribute() {
+        const std::size_t Mark = Arena.size();
         TSpan S;
-        S.Name = Arena.size();
-        // A leading "=" belongs to the name.
-        do {
-            if (*P == '\0')
-                Arena.append(Replacement);
-            else
-                Arena += Lower(*P);
-            ++P;
-        } while (P < End && !IsSpace(*P) && *P != '/' && *P != '>' && *P != '=');
-        S.NameLength = Arena.size() - S.Name;
-        Arena += '\0';
+        S.Name = ReadName(bcSpace | bcEndsName | bcEquals);
         while (P < End && IsSpace(*P))
             ++P;
-        S.Value = Arena.size();
+        S.Value = {P, 0, 0};
         if (P < End && *P == '=') {
             ++P;
             while (P < End && IsSpace(*P))
@@ -249,54 +312,67 @@ private:
                 return false;
             if (*P == '"' || *P == '\'') {
                 const char Quote = *P++;
-                while (P < End && *P != Quote)
-                    ValueCharacter();
+                S.Value = Value([Quote](char C) { return C == Quote; });
                 if (P == End)
                     return false;
                 ++P;
             } else {
-                while (P < End && !IsSpace(*P) && *P != '>')
-                    ValueCharacter();
+                S.Value = Value([](char C) { return IsSpace(C) || C == '>'; });
             }
         }
-        Arena += '\0';
-        if (Repeated(S))
-            Arena.resize(S.Name);
+        if (Repeated(S.Name))
+            Arena.resize(Mark);
         else
             Spans.push_back(S);
         return true;
     }
 
+    // A value from P up to the byte that Ends it, or to the input's end:
+    // where it holds no reference and no NUL, the input's bytes themselves.
+    template <typename TEnds> TPiece Value(TEnds Ends) {
+        const auto Plain = [&Ends](char C) { return !Ends(C) && C != '&' && C != '\0'; };
+        const char* Start = P;
+        while (P < End && Plain(*P))
+            ++P;
+        if (P == End || Ends(*P))
+            return {Start, 0, static_cast<std::size_t>(P - Start)};
+        const std::size_t Offset = Arena.size();
+        Arena.append(Start, static_cast<std::size_t>(P - Start));
+        while (P < End && !Ends(*P)) {
+            if (*P == '&') {
+                ++P;
+                Reference(true, Arena);
+            } else if (*P == '\0') {
+                Arena.append(Replacement);
+                ++P;
+            } else {
+                Start = P;
+                while (P < End && Plain(*P))
+                    ++P;
+                Arena.append(Start, static_cast<std::size_t>(P - Start));
+            }
+        }
+        return {nullptr, Offset, Arena.size() - Offset};
+    }
+
     // Whether a tag's attribute of this name came before: the standard
     // drops the later ones. A long list is looked up in a set, so that a
     // tag of a million attributes takes as long as a million tags.
-    bool Repeated(const TSpan& S) {
-        const std::string_view New(Arena.data() + S.Name, S.NameLength);
+    bool Repeated(const TPiece& Piece) {
+        const std::string_view New = View(Piece);
         constexpr std::size_t FewAttributes = 16;
         if (Spans.size() < FewAttributes) {
             for (const TSpan& Old : Spans)
-                if (std::string_view(Arena.data() + Old.Name, Old.NameLength) == New)
+                if (View(Old.Name) == New)
                     return true;
             return false;
         }
         if (Spans.size() == FewAttributes) {
             Seen.clear();
             for (const TSpan& Old : Spans)
-                Seen.emplace(Arena.data() + Old.Name, Old.NameLength);
+                Seen.emplace(View(Old.Name));
         }
         return !Seen.emplace(New).second;
-    }
-
-    void ValueCharacter() {
-        if (*P == '&') {
-            ++P;
-            Reference(true, Arena);
-        } else if (*P == '\0') {
-            Arena.append(Replacement);
-            ++P;
-        } else {
-            Arena += *P++;
-        }
     }
 
     // Past "&": appends what the reference stands for, or the "&" itself
@@ -419,8 +495,8 @@ private:
     const char* P;
     const char* End;
     THtmlHandler& Handler;
-    std::string Name;
-    std::string Arena; // the tag's attribute names and values, each NUL-terminated
+    std::string_view Name; // of the last tag, into the input or Arena
+    std::string Arena;     // the tag's names and values that differ from the input's bytes
     std::vector<TSpan> Spans;
     std::unordered_set<std::string> Seen; // the names of a long list's attributes
     std::vector<THtmlAttribute> Attributes;
@@ -445,30 +521,25 @@ void AppendNumericReference(char32_t C, std::string& Out) {
 bool ReplaceInvalidUtf8(std::string_view Bytes, std::string& Out) {
     const char* const Begin = Bytes.data();
     const char* const Finish = Begin + Bytes.size();
-    // The valid sequence at Q, or 0 where none begins there.
-    const auto Valid = [Finish](const char* Q) {
-        // ASCII eight bytes at a time: most of a spreadsheet's HTML.
-        std::uint64_t Word;
-        if (Finish - Q >= 8 && (std::memcpy(&Word, Q, 8), (Word & 0x8080808080808080u) == 0))
-            return std::size_t(8);
+    // Past the valid sequences from Q on: runs of ASCII, most of a
+    // spreadsheet's HTML, in blocks.
+    const auto SkipValid = [Finish](const char* Q) {
         char32_t Ignored;
-        return DecodeUtf8(Q, Finish, Ignored);
+        for (std::size_t Length;
+             (Q = SkipAscii(Q, Finish)) < Finish && (Length = DecodeUtf8(Q, Finish, Ignored)) > 0;)
+            Q += Length;
+        return Q;
     };
-    const char* Q = Begin;
-    for (std::size_t Length; Q < Finish && (Length = Valid(Q)) > 0;)
-        Q += Length;
+    const char* Q = SkipValid(Begin);
     if (Q == Finish)
         return false;
     Out.assign(Begin, static_cast<std::size_t>(Q - Begin));
     Out.reserve(Bytes.size() + Bytes.size() / 8);
     while (Q < Finish) {
-        if (const std::size_t Length = Valid(Q)) {
-            Out.append(Q, Length);
-            Q += Length;
-        } else {
-            Out.append(Replacement);
-            ++Q;
-        }
+        Out.append(Replacement);
+        const char* const Valid = SkipValid(++Q);
+        Out.append(Q, static_cast<std::size_t>(Valid - Q));
+        Q = Valid;
     }
     return true;
 }

@@ -13,9 +13,12 @@
 #include <string_view>
 #include <vector>
 
+// Both views are valid until the next tag: into the input where it holds
+// them as they are, otherwise into the tokenizer's own buffer. Their data
+// is never null, even where they are empty.
 struct THtmlAttribute {
     std::string_view Name;
-    const char* Value; // NUL-terminated, valid until the next tag
+    std::string_view Value;
 };
 
 class THtmlHandler {

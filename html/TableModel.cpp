@@ -7,10 +7,10 @@
 namespace {
 
 // The HTML standard's rules for parsing non-negative integers.
-std::optional<std::size_t> NonNegativeInteger(const char* Text) {
+std::optional<std::size_t> NonNegativeInteger(std::optional<std::string_view> Text) {
     if (!Text)
         return std::nullopt;
-    std::string_view S = Text;
+    std::string_view S = *Text;
     while (!S.empty() && IsAsciiSpace(S.front()))
         S.remove_prefix(1);
     bool Negative = false;
@@ -66,16 +66,21 @@ void TCellText::Text(std::string_view T, const TFormat& Format) {
 // the last run's text is the end of the buffer.
 void TCellText::Append(std::string_view T, const TFormat& Format) {
     TFlatArray<TRun>& Runs = Grid->Runs;
-    const auto Same = [&Format](const TRun& R) {
+    // Against the format that the last run was made of, which reads faster
+    // than the run's packed flags.
+    const auto Same = [&Format](const TFormat& R) {
         return R.Bold == Format.Bold && R.Italic == Format.Italic &&
                R.Underline == Format.Underline && R.Strike == Format.Strike &&
                R.Superscript == Format.Superscript && R.Subscript == Format.Subscript &&
                R.Color == Format.Color;
     };
-    if (LineEmpty || !Same(Runs.back()))
-        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line, Format.Bold,
-                        Format.Italic, Format.Underline, Format.Strike, Format.Superscript,
-                        Format.Subscript, Format.Color});
+    if (LineEmpty || !Same(RunFormat)) {
+        RunFormat = Format;
+        const bool Colored = Format.Color != NoColor;
+        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line,
+                        Colored ? Format.Color & 0xFFFFFFu : 0, Colored, Format.Bold, Format.Italic,
+                        Format.Underline, Format.Strike, Format.Superscript, Format.Subscript});
+    }
     Grid->Text.Append(T.data(), T.size());
     Runs.back().Length += static_cast<std::uint32_t>(T.size());
 }
@@ -167,7 +172,8 @@ void TTableModel::EndRow() {
     ++Y;
 }
 
-void TTableModel::StartCell(const char* ColumnSpanText, const char* RowSpanText, bool Header,
+void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
+                            std::optional<std::string_view> RowSpanText, bool Header,
                             TCellAlignment Alignment, std::uint32_t Background) {
     if (!InRow)
         StartRow();

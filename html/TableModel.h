@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,6 +55,7 @@ private:
     bool LineEmpty = true;
     bool PendingSpace = false;
     TFormat SpaceFormat;
+    TFormat RunFormat; // of the line's last run
 };
 
 class TTableModel {
@@ -63,9 +65,18 @@ public:
     void EndGroup();
     void StartRow();
     void EndRow();
-    // Spans as the attributes give them, null where there is none.
-    void StartCell(const char* ColumnSpan, const char* RowSpan, bool Header = false,
+    // Spans as the attributes give them, none where there is none.
+    void StartCell(std::optional<std::string_view> ColumnSpan,
+                   std::optional<std::string_view> RowSpan, bool Header = false,
                    TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor);
+    // The same from NUL-terminated text, null where there is none.
+    void StartCell(const char* ColumnSpan, const char* RowSpan, bool Header = false,
+                   TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor) {
+        const auto Of = [](const char* Text) {
+            return Text ? std::optional<std::string_view>(Text) : std::nullopt;
+        };
+        StartCell(Of(ColumnSpan), Of(RowSpan), Header, Alignment, Background);
+    }
     void EndCell();
     // A caption ends the group open, as its start tag does in a browser.
     void StartCaption();

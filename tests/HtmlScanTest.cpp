@@ -1,0 +1,89 @@
+// The tokenizer's fast byte searches against their plain references, with
+// every byte that they stop at placed at every position of buffers that
+// end before, on and after a block's edge, and the UTF-8 check against one
+// decoded sequence at a time.
+#include "html/HtmlScan.h"
+#include "conversion/Unicode.h"
+#include "html/HtmlTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using TScan = const char* (*)(const char*, const char*);
+
+struct TScanCase {
+    const char* Name;
+    TScan Fast, Plain;
+    std::string_view Stops; // bytes that end a scan
+    char Filler;            // one that does not
+};
+
+class ScanCase : public testing::TestWithParam<TScanCase> {};
+
+TEST_P(ScanCase, StopsWhereThePlainLoopStops) {
+    const TScanCase& C = GetParam();
+    for (std::size_t Length = 0; Length <= 140; ++Length)
+        for (std::size_t Lead = 0; Lead < 3; ++Lead) // unaligned starts
+            for (std::size_t At = 0; At <= Length; ++At)
+                for (const char Stop : C.Stops) {
+                    std::string Buffer(Lead + Length + 1, C.Filler);
+                    Buffer.back() = Stop; // past End: never found
+                    if (At < Length)
+                        Buffer[Lead + At] = Stop;
+                    const char* const Begin = Buffer.data() + Lead;
+                    const char* const End = Begin + Length;
+                    ASSERT_EQ(C.Fast(Begin, End), C.Plain(Begin, End))
+                        << "length " << Length << ", stop " << int(Stop) << " at " << At;
+                    ASSERT_EQ(C.Fast(Begin, End) - Begin, static_cast<std::ptrdiff_t>(At));
+                }
+}
+
+const TScanCase ScanCases[] = {
+    {"TextStop", FindTextStop, FindTextStopPlain, std::string_view("<&\0", 3), 'x'},
+    {"NonAscii", SkipAscii, SkipAsciiPlain, "\x80\xC3\xFF", '<'},
+};
+
+INSTANTIATE_TEST_SUITE_P(Html, ScanCase, testing::ValuesIn(ScanCases),
+                         [](const testing::TestParamInfo<TScanCase>& I) { return I.param.Name; });
+
+// One sequence at a time, each byte that begins none as U+FFFD.
+std::string ReplacedOneByOne(std::string_view Bytes) {
+    std::string Out;
+    for (const char* P = Bytes.data(); P < Bytes.data() + Bytes.size();) {
+        char32_t Ignored;
+        if (const std::size_t Length = DecodeUtf8(P, Bytes.data() + Bytes.size(), Ignored)) {
+            Out.append(P, Length);
+            P += Length;
+        } else {
+            Out.append("\xEF\xBF\xBD");
+            ++P;
+        }
+    }
+    return Out;
+}
+
+TEST(Html, InvalidUtf8ReplacedAsOneSequenceAtATime) {
+    // Each sequence, valid, cut short or stray, at every position around
+    // the blocks of sixteen and sixty-four bytes.
+    const std::string_view Sequences[] = {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                          "\xC3",     "\xE2\x82",     "\x80",
+                                          "\xFF",     "\xED\xA0\x80", "\xC0\xAF"};
+    for (const std::string_view S : Sequences)
+        for (std::size_t At = 0; At < 140; ++At) {
+            std::string Bytes(At, 'a');
+            Bytes += S;
+            Bytes.append(140 - At, 'b');
+            const std::string Expected = ReplacedOneByOne(Bytes);
+            std::string Out;
+            if (ReplaceInvalidUtf8(Bytes, Out))
+                ASSERT_EQ(Out, Expected) << "at " << At;
+            else
+                ASSERT_EQ(Bytes, Expected) << "at " << At;
+        }
+}
+
+} // namespace
