@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Check(Fed.Unclosed == Whole.Unclosed && Fed.Delimiter == Whole.Delimiter &&
           Fed.Size.Rows == Whole.Size.Rows && Fed.Size.Columns == Whole.Size.Columns &&
           Fed.Size.LongestRow == Whole.Size.LongestRow &&
+          Fed.Size.WidestCells == Whole.Size.WidestCells &&
           Fed.Size.Packages == Whole.Size.Packages &&
           (!Whole.Unclosed || Fed.QuoteLine == Whole.QuoteLine));
     const TLines Lines = ConvertCsv(Text, O, Delimiter);
@@ -47,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Writer.Finish();
     Check(InBlocks == Lines);
     // No environment, no rules, no longtable and no package line outside
-    // markup mode: the tabular's two lines and one a row.
-    if (O.Escape != emMarkup)
-        Check(Lines.size() == Whole.Size.Rows + 2);
+    // markup mode but the box's, with its two lines, around a table wider
+    // than the line: the tabular's two lines and one a row.
+    if (O.Escape != emMarkup) {
+        const bool Boxed = !Lines.empty() && Lines[0] == "% \\usepackage{adjustbox}";
+        Check(Lines.size() == Whole.Size.Rows + 2 + (Boxed ? 3 : 0));
+    }
     return 0;
 }
