@@ -25,6 +25,10 @@ const TTableCase TableCases[] = {
     {"PercentRow", emPercent, umConvert, true}, {"PercentText", emPercent, umConvert, false},
 };
 
+void PrintTo(const TTableCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
+
 struct TCopied {
     std::string Out;
     std::size_t Taken = 0, Tabs = 0;
