@@ -39,6 +39,24 @@ inline __attribute__((always_inline)) TByteMasks MasksSse2(const char* P, char F
 }
 
 #if defined(__x86_64__)
+// What the processor runs beyond SSE2, each asked once: the loaders'
+// widths, and the compress that drops bytes from a load.
+inline bool RunsAvx2() {
+    static const bool Runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return Runs;
+}
+inline bool RunsAvx512Bw() {
+    static const bool Runs = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
+    return Runs;
+}
+inline bool RunsAvx512Vbmi2() {
+    static const bool Runs = RunsAvx512Bw() && __builtin_cpu_supports("avx512vbmi2");
+    return Runs;
+}
+#endif
+
+#if defined(__x86_64__)
 __attribute__((target("avx2"))) inline TByteMasks MasksAvx2(const char* P, char First, char Second,
                                                             bool WithSecond, char Third = 0,
                                                             bool WithThird = false) {

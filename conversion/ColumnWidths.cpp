@@ -25,8 +25,8 @@ void TColumnWidths::Feed(std::string_view Block) {
             if (Column != 0 || Cell != 0)
                 EndCell();
             Column = 0;
-        } else if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) {
-            ++Cell; // a UTF-8 sequence is one character
+        } else if (StartsCharacter(C)) {
+            ++Cell;
         }
     }
 }

@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+// Whether C begins a character of UTF-8: what a cell's width counts.
+inline bool StartsCharacter(char C) {
+    return (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+}
+
 class TColumnWidths {
 public:
     // Delimiter: what parts cells. Quotes: a double quote opens and closes a

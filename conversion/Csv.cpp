@@ -250,13 +250,9 @@ const char* CountRecords(const char* P, const char* End, char D, std::uintptr_t 
                          bool FindCommands, TRowCounts& Counts, unsigned& Packages,
                          std::size_t& Lines) {
 #if defined(__x86_64__)
-    static const bool Widest = __builtin_cpu_supports("avx512f") &&
-                               __builtin_cpu_supports("avx512bw") &&
-                               __builtin_cpu_supports("popcnt");
-    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (Widest)
+    if (RunsAvx512Bw())
         return CountRecordsWidest(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
-    if (Wide)
+    if (RunsAvx2())
         return CountRecordsWide(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
 #endif
     return CountRecordsPlain(P, End, D, Shift, FindCommands, Counts, Packages, Lines);
@@ -438,13 +434,9 @@ CopyRecordsWidest(const char* P, const char* Limit, char D, char* Out, char*& Ou
 
 const char* CopyRecords(const char* P, const char* Limit, char D, char* Out, char*& OutPast) {
 #if defined(__x86_64__)
-    static const bool Widest =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
-    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (Widest)
+    if (RunsAvx512Vbmi2())
         return CopyRecordsWidest(P, Limit, D, Out, OutPast);
-    if (Wide)
+    if (RunsAvx2())
         return CopyRecordsWide(P, Limit, D, Out, OutPast);
 #endif
     return CopyRecordsPlain(P, Limit, D, Out, OutPast);
@@ -552,7 +544,7 @@ TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
     : Delimiter(Delimiter), Reader(Delimiter), Widths(Delimiter, true) {
     Counter.Delimiter = Delimiter;
     Counter.FindCommands = FindCommands;
-    Counter.Commands = TTextMeasure(FindCommands);
+    Counter.Commands = TTextMeasure::CommandsOnly();
     Counter.FindNumbers = FindNumbers;
 }
 

@@ -161,25 +161,6 @@ inline constexpr TExpandTable ExpandTables = ExpandTableOf(Tables<Table, InRow>)
 
 const bool UseExpandKernel = HasExpandKernel();
 
-// Whether C and the byte after it form a ligature of the T1 fonts, which
-// text mode breaks so that they show as typed.
-constexpr bool IsLigature(char C, char Next) {
-    switch (C) {
-    case '-':
-    case '\'':
-    case '<':
-    case '>':
-    case ',':
-    case '`':
-        return Next == C;
-    case '!':
-    case '?':
-        return Next == '`';
-    default:
-        return false;
-    }
-}
-
 inline char* Put(char* Out, std::string_view Text) {
     std::memcpy(Out, Text.data(), Text.size());
     return Out + Text.size();

@@ -10,29 +10,11 @@
 
 namespace {
 
-// A pair that the T1 fonts join, which text mode breaks.
-bool BeginsLigature(char C, char Next) {
-    switch (C) {
-    case '-':
-    case '\'':
-    case '<':
-    case '>':
-    case ',':
-    case '`':
-        return Next == C;
-    case '!':
-    case '?':
-        return Next == '`';
-    default:
-        return false;
-    }
-}
-
 TExpandClass ClassOf(const TExpandTable& Table, const char* P) {
     const auto C = static_cast<unsigned char>(*P);
     if (C >= 0x80)
         return Table.HighStops ? ecStop : ecCopy;
-    if (Table.Ligatures && BeginsLigature(P[0], P[1]))
+    if (Table.Ligatures && IsLigature(P[0], P[1]))
         return ecStop;
     return static_cast<TExpandClass>(Table.Class[C]);
 }

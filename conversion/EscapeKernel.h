@@ -10,6 +10,25 @@
 
 #include <cstddef>
 
+// Whether C and the byte after it form a ligature of the T1 fonts, which
+// text mode breaks so that they show as typed.
+constexpr bool IsLigature(char C, char Next) {
+    switch (C) {
+    case '-':
+    case '\'':
+    case '<':
+    case '>':
+    case ',':
+    case '`':
+        return Next == C;
+    case '!':
+    case '?':
+        return Next == '`';
+    default:
+        return false;
+    }
+}
+
 // What the kernel does with each byte.
 enum TExpandClass : unsigned char {
     ecCopy,      // itself

@@ -195,7 +195,7 @@ std::size_t WidestCellsOf(const TGrid& Grid, std::size_t Width) {
                 Line = 0;
             }
             for (const char C : TextOf(Grid, Run))
-                Line += (static_cast<unsigned char>(C) & 0xC0) != 0x80; // a character a sequence
+                Line += StartsCharacter(C);
             Longest = std::max(Longest, Line);
         }
         Widest[Cell.Column] = std::max(Widest[Cell.Column], Longest);
@@ -227,7 +227,7 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
     };
     if (Options.Escape == emMarkup &&
         HasBackslash(std::string_view(Grid.Text.data(), Grid.Text.size()))) {
-        TTextMeasure Commands;
+        TTextMeasure Commands = TTextMeasure::CommandsOnly();
         for (const TRun& Run : Grid.Runs)
             if (HasBackslash(TextOf(Grid, Run))) {
                 Commands.Feed(TextOf(Grid, Run));

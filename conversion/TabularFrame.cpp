@@ -196,7 +196,7 @@ void EmitOpening(const TTableOptions& Options, const TTableShape& Shape, const T
     unsigned Packages = Shape.Packages | (Long ? pkLongtable : 0u) | (Booktabs ? pkBooktabs : 0u) |
                         (Fit.Boxed ? pkAdjustbox : 0u);
     if (Options.CaptionEnabled && Options.Escape == emMarkup) {
-        TTextMeasure Caption; // the commands it names
+        TTextMeasure Caption = TTextMeasure::CommandsOnly();
         Caption.Feed(Options.CaptionText);
         Packages |= Caption.Size().Packages;
     }

@@ -100,8 +100,7 @@ TTextMeasure::RoundsWide(TTextMeasure& M, const char* P, const char* End) {
 
 const char* TTextMeasure::Rounds(const char* P, const char* End) {
 #if defined(__x86_64__)
-    static const bool Wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (Wide)
+    if (RunsAvx2())
         return RoundsWide(*this, P, End);
 #endif
     return RoundsPlain(*this, P, End);
@@ -181,7 +180,8 @@ void TCellNumbers::Feed(std::string_view Block) {
 void TTextMeasure::Feed(std::string_view Block) {
     if (FindNumbers)
         Cells.Feed(Block);
-    Widths.Feed(Block);
+    if (FindWidths)
+        Widths.Feed(Block);
     const char* P = Block.data();
     const char* const End = P + Block.size();
     Shift = Fed - reinterpret_cast<std::uintptr_t>(P);

@@ -111,6 +111,14 @@ public:
     // reading cell by cell.
     explicit TTextMeasure(bool FindCommands = true, bool FindNumbers = false)
         : FindCommands(FindCommands), FindNumbers(FindNumbers) {}
+    // For the packages of the commands that a text names, where it is no
+    // table of its own (a caption, a web table's runs, CSV's raw bytes):
+    // not its width either.
+    static TTextMeasure CommandsOnly() {
+        TTextMeasure M;
+        M.FindWidths = false;
+        return M;
+    }
     void Feed(std::string_view Block);
     TTextSize Size() const;
 
@@ -128,6 +136,7 @@ private:
     bool FindCommands;
     bool FindNumbers;
     TCellNumbers Cells;
+    bool FindWidths = true;
     TColumnWidths Widths;
     std::string Name; // of a command being read, after its backslash
     bool InName = false;
