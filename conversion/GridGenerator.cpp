@@ -60,8 +60,8 @@ struct TRowLine {
 bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
     return Options.Colors && Run.Color() != NoColor && Run.Color() != Black;
 }
-bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
-    return Options.Colors && Cell.Background != NoColor && Cell.Background != White;
+bool WritesBackground(std::uint32_t Background, const TTableOptions& Options) {
+    return Options.Colors && Background != NoColor && Background != White;
 }
 
 void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
@@ -101,7 +101,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
                     const TTableOptions& Options, TCellEscaper& Escaper, TRowLine& Row) {
     TLineBuffer& Out = Row.Line;
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
-    const TRun* const End = First + Cell.Runs;
+    const TRun* const End = First + RunsOf(Grid, Cell);
     const std::uint32_t Lines = LinesOf(Grid, Cell);
     if (Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
@@ -142,7 +142,7 @@ std::string PlainTextOf(const TGrid& Grid, const TGridCell& Cell) {
     if (LinesOf(Grid, Cell) > 1)
         return "-"; // lines of their own: no number
     std::string Text;
-    for (std::uint32_t R = 0; R < Cell.Runs; ++R)
+    for (std::uint32_t R = 0, Runs = RunsOf(Grid, Cell); R < Runs; ++R)
         Text += TextOf(Grid, Grid.Runs[Cell.FirstRun + R]);
     return Text;
 }
@@ -188,7 +188,7 @@ std::size_t WidestCellsOf(const TGrid& Grid, std::size_t Width) {
             continue;
         std::size_t Line = 0, Longest = 0;
         std::uint32_t At = 0;
-        for (std::uint32_t R = Cell.FirstRun; R < Cell.FirstRun + Cell.Runs; ++R) {
+        for (std::uint32_t R = Cell.FirstRun, End = R + RunsOf(Grid, Cell); R < End; ++R) {
             const TRun& Run = Grid.Runs[R];
             if (Run.Line != At) {
                 At = Run.Line;
@@ -215,8 +215,9 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
         Packages |= pkMultirow;
     if (std::any_of(Grid.Runs.begin(), Grid.Runs.end(),
                     [&Options](const TRun& R) { return WritesTextColor(R, Options); }) ||
-        std::any_of(Grid.Cells.begin(), Grid.Cells.end(),
-                    [&Options](const TGridCell& C) { return WritesBackground(C, Options); }))
+        std::any_of(
+            Grid.Backgrounds.begin(), Grid.Backgrounds.end(),
+            [&Options](const TCellBackground& B) { return WritesBackground(B.Color, Options); }))
         Packages |= pkXcolor;
     if (std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter))
         Packages |= pkSiunitx;
@@ -292,9 +293,10 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const bool Braced = Numbers && (Cell.Header || Y == 0); // text to siunitx
                 if (Own)
                     OpenMerge(X, Span, Width, Letter, Options, Line);
-                if (WritesBackground(Cell, Options)) {
+                if (const std::uint32_t Background = BackgroundOf(Grid, Cell);
+                    WritesBackground(Background, Options)) {
                     Line.Append("\\cellcolor[HTML]{");
-                    AppendColor(Cell.Background, Line);
+                    AppendColor(Background, Line);
                     Line.Append("}");
                 }
                 if (Multirow) {

@@ -58,7 +58,9 @@ void Feed(TTableModel& Model, const std::string& Script) {
 std::vector<TPlace> PlacesOf(const TGrid& Grid) {
     std::vector<TPlace> Places;
     for (const TGridCell& C : Grid.Cells)
-        Places.push_back({C.Row, C.Column, C.ColumnSpan, C.RowSpan});
+        Places.push_back({C.Row, static_cast<std::uint32_t>(C.Column),
+                          static_cast<std::uint32_t>(C.ColumnSpan),
+                          static_cast<std::uint32_t>(C.RowSpan)});
     return Places;
 }
 
@@ -192,7 +194,7 @@ TEST(TableModel, TextOutsideCellsIsDropped) {
     const TGrid Grid = Model.TakeGrid();
     ASSERT_EQ(Grid.Runs.size(), 1u);
     EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), "drin");
-    EXPECT_EQ(Grid.Cells.at(0).Runs, 1u);
+    EXPECT_EQ(RunsOf(Grid, Grid.Cells.at(0)), 1u);
 }
 
 // The table's caption is its first, on one line; like a browser, a caption
