@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options) {
+// Fallback: OwnLetter of the options, for a cell whose document gives none.
+std::string_view LetterOf(TCellAlignment Alignment, std::string_view Fallback) {
     switch (Alignment) {
     case caLeft:
         return "l";
@@ -21,7 +22,7 @@ std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options
     case caRight:
         return "r";
     default:
-        return OwnLetter(Options);
+        return Fallback;
     }
 }
 
@@ -246,6 +247,9 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters),
                             Letters.empty() ? nullptr : &Letters, WidestCellsOf(Grid, Width)};
     const bool Sheet = Options.ColumnAlignment == aiSheet;
+    // Asked once, not at every cell: the same for the whole table.
+    const std::string_view Fallback = OwnLetter(Options);
+    const std::string_view EveryColumn = AlignmentLetter(Options.ColumnAlignment);
     EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
@@ -281,9 +285,10 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
                                                  : Sheet ? SheetAlignment(Cell)
                                                          : Cell.Alignment;
-                const std::string_view Column = ColumnLetter(Options, Shape, X);
+                const std::string_view Column =
+                    Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
                 const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
-                std::string_view Letter = LetterOf(Alignment, Options);
+                std::string_view Letter = LetterOf(Alignment, Fallback);
                 const bool Own =
                     Span > 1 || (!Numbers && Alignment != caColumn && Letter != Column);
                 if (!Own && !Numbers && !Column.empty())
@@ -330,7 +335,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 End = std::max(End, X + 1);
             }
             if (End - X > 1) {
-                OpenMerge(X, End - X, Width, OwnLetter(Options), Options, Line);
+                OpenMerge(X, End - X, Width, Fallback, Options, Line);
                 Line.Append("}");
             }
             X = End;
