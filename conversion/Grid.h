@@ -8,8 +8,9 @@
 // buffer, each in document order, so that a table of a million cells costs
 // no allocation a cell, a cell 16 bytes and a run 12 beside its text: a
 // cell's runs reach to the next cell's first, and a run's text to the next
-// run's. The first touch of a fresh page costs more than the work on it,
-// so the grid's size is most of the reader's time (bench/html_bench.sh).
+// run's. Where the first write to a fresh page costs 10 us, as on a
+// virtual machine, a large grid's pages were a third of the filter's time
+// (bench/html_bench.sh).
 #pragma once
 
 #include "FlatArray.h"
@@ -52,7 +53,7 @@ static_assert(sizeof(TRun) == 12, "the flags share the colour's word");
 // none, and the column's letter applies.
 enum TCellAlignment : std::uint8_t { caColumn, caLeft, caCenter, caRight };
 
-// 16 bytes, a quarter of what a spreadsheet's HTML spends on a cell's
+// 16 bytes, a third of what a spreadsheet's HTML spends on a cell's
 // markup: the table model caps a grid at 2^24 slots, so that a row and a
 // column fit in 24 bits and a rowspan in 25, and a colspan at 1,000. A
 // cell's runs reach to the next cell's first (RunsOf); a background, which
