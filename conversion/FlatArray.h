@@ -57,20 +57,22 @@ public:
     const T& back() const { return Items[Count - 1]; }
 
     void push_back(const T& Value) {
-        if (Count == Capacity)
-            Grow(Count + 1);
-        if (Count == Ready)
+        if (Count == Ready) { // Ready never passes the capacity: one test for both
+            if (Count == Capacity)
+                Grow(Count + 1);
             Prefault(Count + 1);
+        }
         std::memcpy(static_cast<void*>(Items + Count), &Value, sizeof(T));
         ++Count;
     }
     void Append(const T* Values, std::size_t N) {
         if (N == 0)
             return;
-        if (Capacity - Count < N)
-            Grow(Count + N);
-        if (Ready - Count < N)
+        if (Ready - Count < N) {
+            if (Capacity - Count < N)
+                Grow(Count + N);
             Prefault(Count + N);
+        }
         std::memcpy(static_cast<void*>(Items + Count), Values, N * sizeof(T));
         Count += N;
     }
