@@ -4,6 +4,11 @@
 // cells, runs and text are the largest arrays the HTML reader builds; with
 // std::vector, copying them on growth was a third of the filter's time and
 // the two copies its peak memory (bench/html_bench.sh).
+//
+// A large array also has its pages made ready 64 KB ahead of its end, in
+// one call for sixteen pages: where the first write to each fresh page
+// faults on its own, a virtual machine spends 10 us a page on it, nearly
+// twice as much (bench/html_bench.sh, the page faults under perf stat).
 #pragma once
 
 #include <algorithm>
@@ -15,6 +20,10 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+
+// Makes the pages of [Begin, Begin + Bytes) present and writable without
+// writing them, where the system can; nothing where it cannot.
+void PrefaultForWriting(void* Begin, std::size_t Bytes);
 
 template <class T> class TFlatArray {
     static_assert(std::is_trivially_copyable_v<T>, "moved by realloc");
@@ -48,16 +57,22 @@ public:
     const T& back() const { return Items[Count - 1]; }
 
     void push_back(const T& Value) {
-        if (Count == Capacity)
-            Grow(Count + 1);
+        if (Count == Ready) { // Ready never passes the capacity: one test for both
+            if (Count == Capacity)
+                Grow(Count + 1);
+            Prefault(Count + 1);
+        }
         std::memcpy(static_cast<void*>(Items + Count), &Value, sizeof(T));
         ++Count;
     }
     void Append(const T* Values, std::size_t N) {
         if (N == 0)
             return;
-        if (Capacity - Count < N)
-            Grow(Count + N);
+        if (Ready - Count < N) {
+            if (Capacity - Count < N)
+                Grow(Count + N);
+            Prefault(Count + N);
+        }
         std::memcpy(static_cast<void*>(Items + Count), Values, N * sizeof(T));
         Count += N;
     }
@@ -74,13 +89,25 @@ private:
             throw std::bad_alloc();
         Items = static_cast<T*>(Moved);
         Capacity = Wanted;
+        Ready = Count; // what lies beyond may be fresh
+    }
+    // Items up to Least, and a run of them beyond, are to be written.
+    void Prefault(std::size_t Least) {
+        constexpr std::size_t Ahead = std::max<std::size_t>((std::size_t(64) << 10) / sizeof(T), 1);
+        const std::size_t To = std::min(Capacity, std::max(Least, Ready + Ahead));
+        // A small block lies on few pages, which a call would cost more than.
+        if (Capacity >= 4 * Ahead)
+            PrefaultForWriting(Items + Ready, (To - Ready) * sizeof(T));
+        Ready = To;
     }
     void Swap(TFlatArray& Other) noexcept {
         std::swap(Items, Other.Items);
         std::swap(Count, Other.Count);
         std::swap(Capacity, Other.Capacity);
+        std::swap(Ready, Other.Ready);
     }
 
     T* Items = nullptr;
     std::size_t Count = 0, Capacity = 0;
+    std::size_t Ready = 0; // items whose pages are written or made ready
 };

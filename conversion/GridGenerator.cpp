@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options) {
+// Fallback: OwnLetter of the options, for a cell whose document gives none.
+std::string_view LetterOf(TCellAlignment Alignment, std::string_view Fallback) {
     switch (Alignment) {
     case caLeft:
         return "l";
@@ -21,7 +22,7 @@ std::string_view LetterOf(TCellAlignment Alignment, const TTableOptions& Options
     case caRight:
         return "r";
     default:
-        return OwnLetter(Options);
+        return Fallback;
     }
 }
 
@@ -60,8 +61,8 @@ struct TRowLine {
 bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
     return Options.Colors && Run.Color() != NoColor && Run.Color() != Black;
 }
-bool WritesBackground(const TGridCell& Cell, const TTableOptions& Options) {
-    return Options.Colors && Cell.Background != NoColor && Cell.Background != White;
+bool WritesBackground(std::uint32_t Background, const TTableOptions& Options) {
+    return Options.Colors && Background != NoColor && Background != White;
 }
 
 void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
@@ -101,7 +102,7 @@ void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view L
                     const TTableOptions& Options, TCellEscaper& Escaper, TRowLine& Row) {
     TLineBuffer& Out = Row.Line;
     const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
-    const TRun* const End = First + Cell.Runs;
+    const TRun* const End = First + RunsOf(Grid, Cell);
     const std::uint32_t Lines = LinesOf(Grid, Cell);
     if (Lines <= 1) {
         for (const TRun* Run = First; Run != End; ++Run)
@@ -142,7 +143,7 @@ std::string PlainTextOf(const TGrid& Grid, const TGridCell& Cell) {
     if (LinesOf(Grid, Cell) > 1)
         return "-"; // lines of their own: no number
     std::string Text;
-    for (std::uint32_t R = 0; R < Cell.Runs; ++R)
+    for (std::uint32_t R = 0, Runs = RunsOf(Grid, Cell); R < Runs; ++R)
         Text += TextOf(Grid, Grid.Runs[Cell.FirstRun + R]);
     return Text;
 }
@@ -188,7 +189,7 @@ std::size_t WidestCellsOf(const TGrid& Grid, std::size_t Width) {
             continue;
         std::size_t Line = 0, Longest = 0;
         std::uint32_t At = 0;
-        for (std::uint32_t R = Cell.FirstRun; R < Cell.FirstRun + Cell.Runs; ++R) {
+        for (std::uint32_t R = Cell.FirstRun, End = R + RunsOf(Grid, Cell); R < End; ++R) {
             const TRun& Run = Grid.Runs[R];
             if (Run.Line != At) {
                 At = Run.Line;
@@ -215,8 +216,9 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
         Packages |= pkMultirow;
     if (std::any_of(Grid.Runs.begin(), Grid.Runs.end(),
                     [&Options](const TRun& R) { return WritesTextColor(R, Options); }) ||
-        std::any_of(Grid.Cells.begin(), Grid.Cells.end(),
-                    [&Options](const TGridCell& C) { return WritesBackground(C, Options); }))
+        std::any_of(
+            Grid.Backgrounds.begin(), Grid.Backgrounds.end(),
+            [&Options](const TCellBackground& B) { return WritesBackground(B.Color, Options); }))
         Packages |= pkXcolor;
     if (std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter))
         Packages |= pkSiunitx;
@@ -245,6 +247,9 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters),
                             Letters.empty() ? nullptr : &Letters, WidestCellsOf(Grid, Width)};
     const bool Sheet = Options.ColumnAlignment == aiSheet;
+    // Asked once, not at every cell: the same for the whole table.
+    const std::string_view Fallback = OwnLetter(Options);
+    const std::string_view EveryColumn = AlignmentLetter(Options.ColumnAlignment);
     EmitOpening(Options, Shape, Sink);
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
@@ -280,9 +285,10 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
                                                  : Sheet ? SheetAlignment(Cell)
                                                          : Cell.Alignment;
-                const std::string_view Column = ColumnLetter(Options, Shape, X);
+                const std::string_view Column =
+                    Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
                 const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
-                std::string_view Letter = LetterOf(Alignment, Options);
+                std::string_view Letter = LetterOf(Alignment, Fallback);
                 const bool Own =
                     Span > 1 || (!Numbers && Alignment != caColumn && Letter != Column);
                 if (!Own && !Numbers && !Column.empty())
@@ -292,9 +298,10 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const bool Braced = Numbers && (Cell.Header || Y == 0); // text to siunitx
                 if (Own)
                     OpenMerge(X, Span, Width, Letter, Options, Line);
-                if (WritesBackground(Cell, Options)) {
+                if (const std::uint32_t Background = BackgroundOf(Grid, Cell);
+                    WritesBackground(Background, Options)) {
                     Line.Append("\\cellcolor[HTML]{");
-                    AppendColor(Cell.Background, Line);
+                    AppendColor(Background, Line);
                     Line.Append("}");
                 }
                 if (Multirow) {
@@ -328,7 +335,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 End = std::max(End, X + 1);
             }
             if (End - X > 1) {
-                OpenMerge(X, End - X, Width, OwnLetter(Options), Options, Line);
+                OpenMerge(X, End - X, Width, Fallback, Options, Line);
                 Line.Append("}");
             }
             X = End;

@@ -272,13 +272,26 @@ struct TNames {
             if (Slots[I] == NoName || Same(Names[Slots[I]].Text, Name))
                 return I;
     }
+    // A table's tags come in runs of one name, <td> after <td>: the last
+    // name found is tried first.
+    std::uint32_t Last = NoName;
+
     // NoName for a name not met yet.
-    std::uint32_t Find(std::string_view Name) const { return Slots[SlotOf(Name)]; }
+    std::uint32_t Find(std::string_view Name) {
+        if (Last != NoName && Same(Names[Last].Text, Name))
+            return Last;
+        const std::uint32_t Id = Slots[SlotOf(Name)];
+        if (Id != NoName)
+            Last = Id;
+        return Id;
+    }
 
     std::uint32_t IdOf(std::string_view Name) {
+        if (Last != NoName && Same(Names[Last].Text, Name))
+            return Last;
         std::size_t Slot = SlotOf(Name);
         if (Slots[Slot] != NoName)
-            return Slots[Slot];
+            return Last = Slots[Slot];
         // The standard's special elements, of those a table's HTML meets.
         static const std::unordered_set<std::string_view> SpecialNames = {
             "address",  "applet",     "area",    "article",  "aside",    "base",   "blockquote",
@@ -299,6 +312,7 @@ struct TNames {
                          BoundaryNames.count(Name) > 0});
         const auto Id = static_cast<std::uint32_t>(Names.size() - 1);
         Slots[Slot] = Id;
+        Last = Id;
         if (Names.size() * 2 > Slots.size()) {
             Slots.assign(Slots.size() * 2, NoName);
             for (std::uint32_t I = 0; I < Names.size(); ++I)

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -66,16 +67,17 @@ constexpr std::size_t LongestLegacyName = 6;
 constexpr std::size_t LongestName = 32;
 
 const char* FindReference(std::string_view Name) {
-    // The names measured once, so that the search compares without strlen.
-    static const std::vector<std::string_view> Names = [] {
-        std::vector<std::string_view> All;
+    // Hashed once: a binary search of the 2,231 names took 600
+    // instructions a reference, and a spreadsheet writes "&amp;" for each
+    // ampersand of its cells.
+    static const std::unordered_map<std::string_view, const char*> Texts = [] {
+        std::unordered_map<std::string_view, const char*> All(CharacterReferenceCount * 2);
         for (std::size_t I = 0; I < CharacterReferenceCount; ++I)
-            All.emplace_back(CharacterReferences[I].Name);
+            All.emplace(CharacterReferences[I].Name, CharacterReferences[I].Text);
         return All;
     }();
-    const auto Found = std::lower_bound(Names.begin(), Names.end(), Name);
-    return Found != Names.end() && *Found == Name ? CharacterReferences[Found - Names.begin()].Text
-                                                  : nullptr;
+    const auto Found = Texts.find(Name);
+    return Found == Texts.end() ? nullptr : Found->second;
 }
 
 // windows-1252's characters for the C1 controls, as numeric references read

@@ -77,12 +77,11 @@ void TCellText::Append(std::string_view T, const TFormat& Format) {
     if (LineEmpty || !Same(RunFormat)) {
         RunFormat = Format;
         const bool Colored = Format.Color != NoColor;
-        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), 0, Line,
+        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), Line,
                         Colored ? Format.Color & 0xFFFFFFu : 0, Colored, Format.Bold, Format.Italic,
                         Format.Underline, Format.Strike, Format.Superscript, Format.Subscript});
     }
     Grid->Text.Append(T.data(), T.size());
-    Runs.back().Length += static_cast<std::uint32_t>(T.size());
 }
 
 void TCellText::Break() {
@@ -91,11 +90,9 @@ void TCellText::Break() {
     PendingSpace = false;
 }
 
-void TCellText::Finish(TGridCell& Cell) {
-    Cell.FirstRun = static_cast<std::uint32_t>(First);
+void TCellText::Finish() {
     TFlatArray<TRun>& Runs = Grid->Runs;
-    Cell.Runs = static_cast<std::uint32_t>(Runs.size() - First);
-    if (Cell.Runs == 0)
+    if (Runs.size() == First)
         return;
     const std::uint32_t Skipped = Runs[First].Line;
     for (std::size_t I = First; I < Runs.size(); ++I)
@@ -126,7 +123,7 @@ void TTableModel::Grow() {
     for (const std::size_t Index : Growing) {
         TGridCell& C = Built.Cells[Index];
         C.RowSpan = static_cast<std::uint32_t>(Y - C.Row + 1);
-        for (std::size_t I = C.Column; I < std::size_t(C.Column) + C.ColumnSpan; ++I)
+        for (std::size_t I = C.Column; I < std::size_t(C.Column + C.ColumnSpan); ++I)
             CoveredUntil[I] = std::max(CoveredUntil[I], Y + 1);
     }
 }
@@ -200,13 +197,17 @@ void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
     if (Grows)
         Growing.push_back(Built.Cells.size());
     TGridCell New;
+    New.FirstRun = static_cast<std::uint32_t>(Built.Runs.size());
     New.Row = static_cast<std::uint32_t>(Y);
-    New.Column = static_cast<std::uint32_t>(X);
-    New.ColumnSpan = static_cast<std::uint16_t>(ColumnSpan);
-    New.RowSpan = static_cast<std::uint32_t>(RowSpan);
+    New.Column = X;
+    New.ColumnSpan = ColumnSpan;
+    New.RowSpan = RowSpan;
     New.Alignment = Alignment;
     New.Header = Header;
-    New.Background = Background;
+    if (Background != NoColor) {
+        New.HasBackground = true;
+        Built.Backgrounds.push_back({static_cast<std::uint32_t>(Built.Cells.size()), Background});
+    }
     Built.Cells.push_back(New);
     X += ColumnSpan;
     InCell = true;
@@ -217,7 +218,7 @@ void TTableModel::EndCell() {
     if (!InCell)
         return;
     InCell = false;
-    Cell.Finish(Built.Cells.back());
+    Cell.Finish();
 }
 
 void TTableModel::StartCaption() {

@@ -43,8 +43,8 @@ public:
         if (!LineEmpty)
             Break();
     }
-    // The cell's runs and lines.
-    void Finish(TGridCell& Cell);
+    // The cell's lines, from 0.
+    void Finish();
 
 private:
     void Append(std::string_view T, const TFormat& Format);

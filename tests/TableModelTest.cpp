@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -58,7 +61,9 @@ void Feed(TTableModel& Model, const std::string& Script) {
 std::vector<TPlace> PlacesOf(const TGrid& Grid) {
     std::vector<TPlace> Places;
     for (const TGridCell& C : Grid.Cells)
-        Places.push_back({C.Row, C.Column, C.ColumnSpan, C.RowSpan});
+        Places.push_back({C.Row, static_cast<std::uint32_t>(C.Column),
+                          static_cast<std::uint32_t>(C.ColumnSpan),
+                          static_cast<std::uint32_t>(C.RowSpan)});
     return Places;
 }
 
@@ -177,6 +182,61 @@ TEST_P(LimitCase, RefusesBeyondMaxSlots) {
 INSTANTIATE_TEST_SUITE_P(TableModel, LimitCase, testing::ValuesIn(LimitCases),
                          [](const testing::TestParamInfo<TLimitCase>& I) { return I.param.Name; });
 
+// A cell's fields are as narrow as the caps allow: a column near 2^24, a
+// row and a grown rowspan past 16 bits keep their values.
+TEST(TableModel, PlacesAtTheCapsAreKept) {
+    std::string Wide = "tr";
+    for (int I = 0; I < 16777; ++I)
+        Wide += " td:1000";
+    TTableModel WideModel;
+    Feed(WideModel, Wide);
+    ASSERT_FALSE(WideModel.TooLarge());
+    EXPECT_EQ(WideModel.Grid().Width, 16777000u);
+    EXPECT_EQ(PlacesOf(WideModel.Grid()).back(), (TPlace{0, 16776000, 1000, 1}));
+
+    std::string Tall = "tr td::0";
+    for (int I = 1; I < 70000; ++I)
+        Tall += " tr";
+    TTableModel TallModel;
+    Feed(TallModel, Tall + " td");
+    EXPECT_EQ(TallModel.Grid().Height, 70000u);
+    EXPECT_EQ(PlacesOf(TallModel.Grid()),
+              (std::vector<TPlace>{{0, 0, 1, 70000}, {69999, 1, 1, 1}}));
+}
+
+// The grid's arrays grow in place and make their pages ready ahead of
+// their end: every item written, by one or by many, reads back.
+TEST(FlatArray, KeepsEveryItemAcrossGrowth) {
+    TFlatArray<std::uint32_t> Items;
+    std::vector<std::uint32_t> Expected;
+    std::vector<std::uint32_t> Block(1000);
+    for (std::uint32_t I = 0; Expected.size() < 3000000; ++I) {
+        if (I % 7 == 0) {
+            std::iota(Block.begin(), Block.begin() + I % 1000, I);
+            Items.Append(Block.data(), I % 1000);
+            Expected.insert(Expected.end(), Block.begin(), Block.begin() + I % 1000);
+        } else {
+            Items.push_back(I);
+            Expected.push_back(I);
+        }
+    }
+    const auto Holds = [](const TFlatArray<std::uint32_t>& Array,
+                          const std::vector<std::uint32_t>& Values) {
+        return std::equal(Array.begin(), Array.end(), Values.begin(), Values.end());
+    };
+    const TFlatArray<std::uint32_t> Copy = Items;
+    EXPECT_TRUE(Holds(Items, Expected));
+    EXPECT_TRUE(Holds(Copy, Expected));
+    Items.clear();
+    std::vector<std::uint32_t> Again;
+    for (std::uint32_t I = 0; I < 100000; ++I) {
+        Items.push_back(~I);
+        Again.push_back(~I);
+    }
+    EXPECT_TRUE(Holds(Items, Again));
+    EXPECT_TRUE(Holds(Copy, Expected));
+}
+
 // What the parser hands over between cells (the white space between </td>
 // and <td>) is no cell's text.
 TEST(TableModel, TextOutsideCellsIsDropped) {
@@ -192,7 +252,7 @@ TEST(TableModel, TextOutsideCellsIsDropped) {
     const TGrid Grid = Model.TakeGrid();
     ASSERT_EQ(Grid.Runs.size(), 1u);
     EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), "drin");
-    EXPECT_EQ(Grid.Cells.at(0).Runs, 1u);
+    EXPECT_EQ(RunsOf(Grid, Grid.Cells.at(0)), 1u);
 }
 
 // The table's caption is its first, on one line; like a browser, a caption

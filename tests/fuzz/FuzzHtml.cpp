@@ -47,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Check(C.ColumnSpan >= 1 && C.RowSpan >= 1);
         Check(!Previous || Previous->Row < C.Row ||
               (Previous->Row == C.Row && Previous->Column + Previous->ColumnSpan <= C.Column));
-        Check(std::size_t(C.FirstRun) + C.Runs <= Grid.Runs.size());
+        const std::uint32_t Runs = RunsOf(Grid, C);
+        Check(std::size_t(C.FirstRun) + Runs <= Grid.Runs.size());
         // A cell's lines start at its first run's and never go back; its
-        // runs' text lies in the grid's.
-        for (std::uint32_t I = 0; I < C.Runs; ++I) {
+        // runs' text lies in the grid's, one after another.
+        for (std::uint32_t I = 0; I < Runs; ++I) {
             const TRun& Run = Grid.Runs[C.FirstRun + I];
             Check(I == 0 ? Run.Line == 0 : Run.Line >= Grid.Runs[C.FirstRun + I - 1].Line);
-            Check(std::size_t(Run.Offset) + Run.Length <= Grid.Text.size());
+            Check(Run.Offset <= Grid.Text.size() && !TextOf(Grid, Run).empty());
         }
         Previous = &C;
     }
