@@ -34,6 +34,20 @@ TEST_P(ConvertTableCase, BlocksOfWholeRowsGiveSameLines) {
                 << Rows << " rows a block, split " << Split;
 }
 
+// Written in segments, as the filter's threads write a large table, from
+// marks at every row on to marks a few rows apart: the lines, and what the
+// report says, of one writer.
+TEST_P(ConvertTableCase, SegmentsFromAnyMarksGiveSameLines) {
+    const TCase& C = GetParam();
+    const TConversionReport Whole = ConvertTable(C.Text, C.Options, [](std::string_view) {});
+    for (const std::size_t Every : {1, 2, 5, 17, 64}) {
+        TConversionReport Report;
+        ASSERT_EQ(TextInSegments(C.Text, C.Options, Every, Report), C.Expected)
+            << "marks every " << Every << " bytes";
+        ExpectSameReport(Report, Whole);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Generator, ConvertTableCase, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TCase>& Info) { return Info.param.Name; });
 
@@ -323,6 +337,40 @@ TEST(GeneratorProperties, BlockSplittingGivesSameBytes) {
         for (std::size_t Rows = 1; Rows <= 3; ++Rows)
             ASSERT_EQ(FedInRows(Text, O, Rows, Rows == 2), Whole)
                 << Rows << " rows, text " << testing::PrintToString(Text);
+    }
+}
+
+// Random tables cut into segments at every row and a few rows apart give
+// the bytes and the report of one writer, under options that change the
+// first row (braced for siunitx), the last one's rules, the spilling of long
+// rows and the escaping.
+TEST(GeneratorProperties, SegmentsGiveTheWholesBytesAndReport) {
+    std::vector<TTableOptions> OptionSets = {TTableOptions(), AllRulesCaptionAbove(), Booktabs(),
+                                             PlainPercent()};
+    OptionSets.push_back(With(TTableOptions(), [](TTableOptions& O) {
+        O.Numbers = ncSiunitx;
+        O.ColumnAlignment = aiSheet;
+        O.LongTable = ltYes;
+    }));
+    OptionSets.push_back(With(TTableOptions(), [](TTableOptions& O) {
+        O.Escape = emText;
+        O.Fit = ftNo;
+        O.LongTable = ltNo;
+    }));
+    std::mt19937 Random(17);
+    for (int Round = 0; Round < 120; ++Round) {
+        const std::string Text = RandomPieces(Random, 1 + Round * 40);
+        for (const TTableOptions& O : OptionSets) {
+            TConversionReport Whole;
+            TLines Lines;
+            Whole = ConvertTable(Text, O, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+            for (const std::size_t Every : {1, 3, 200}) {
+                TConversionReport Report;
+                ASSERT_EQ(TextInSegments(Text, O, Every, Report), Lines)
+                    << "marks every " << Every << ", text " << testing::PrintToString(Text);
+                ExpectSameReport(Report, Whole);
+            }
+        }
     }
 }
 
