@@ -425,6 +425,48 @@ TEST(Filter, StreamsCsvLargerThanItsBuffers) {
     }
 }
 
+// Megabytes, enough that every thread gets segments, give the bytes, the
+// warnings and the exit code of one thread: text and CSV, from a file and
+// through a pipe, under options that change the first and the last row, the
+// escaping and the line ends. The first rows hold nothing but a control
+// character, which the first reading counts and the writer leaves out; the
+// characters that pdflatex cannot typeset are more than the warning lists.
+TEST(Filter, ThreadsWriteTheBytesOfOne) {
+    std::mt19937 Random(23);
+    const std::string Text = "\x02\n\x03\n" + RandomPieces(Random, 3 * MiB);
+    const std::string Csv =
+        "\x02\n" + RandomPieces(Random, 3 * MiB, {",", ",", ",", "\"a,\"\"b\r\nc\"", "\"x\ny\""});
+    const TArgs OptionSets[] = {
+        {},
+        {"--style=booktabs", "--rules=top,header,bottom", "--caption=T"},
+        {"--escape=text", "--crlf", "--long=no"},
+        {"--numbers=siunitx", "--content=sheet", "--escape=percent"},
+    };
+    for (const bool IsCsv : {false, true})
+        for (const TWayIn Way : {wiNamedFile, wiPipe})
+            for (const TArgs& Options : OptionSets) {
+                TArgs One = Options;
+                if (IsCsv)
+                    One.push_back("--from=csv");
+                TArgs Three = One, Default = One;
+                One.push_back("--threads=1");
+                Three.push_back("-T3");
+                const std::string& Input = IsCsv ? Csv : Text;
+                const TRunResult Whole = RunFilter(Way, One, Input);
+                ASSERT_EQ(Whole.ExitCode, 0) << Whole.Err;
+                if (Options.empty()) {
+                    ASSERT_NE(Whole.Err.find("more than 32 characters"), std::string::npos)
+                        << Whole.Err;
+                }
+                for (const TArgs& Args : {Three, Default}) {
+                    const TRunResult R = RunFilter(Way, Args, Input);
+                    EXPECT_EQ(R.ExitCode, Whole.ExitCode);
+                    EXPECT_TRUE(R.Out == Whole.Out) << testing::PrintToString(Args);
+                    EXPECT_EQ(R.Err, Whole.Err);
+                }
+            }
+}
+
 // -o: the file replaced on success with its permissions kept; on a failure
 // left byte for byte as it was, and no temporary left beside it.
 TEST(Filter, OutputFileReplacedOnlyOnSuccess) {

@@ -1,0 +1,254 @@
+#include "Segments.h"
+
+#include "conversion/LineBuffer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <sched.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+// What a worker made of one segment.
+struct TSlot {
+    TLineBuffer Lines;
+    TConversionReport Report;
+    std::exception_ptr Error;
+    bool Ended = false; // the input ends within it: nothing after it counts
+};
+
+// A worker's copy of its segment, not filled before it is read into.
+struct TInputBuffer {
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+};
+
+// Segment I goes to worker I % N, which converts its segments in turn into
+// two slots of its own: one being written out while it fills the other. So
+// a worker's buffers stay in its own core's cache, and each is touched for
+// the first time once, before the work begins. Aligned apart, as each is
+// written by its own thread.
+struct alignas(128) TWorker {
+    TSlot Slots[2];
+    TInputBuffer Input;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::size_t Converted = 0; // of its segments, in turn
+    std::size_t Freed = 0;     // written out, their slots free again
+    bool Stopping = false;
+    std::thread Thread;
+};
+
+// About the bytes of LaTeX that a byte of the table becomes: the room made
+// ready in each slot, which a segment that needs more grows.
+constexpr std::size_t OutputPerByte = 2;
+
+} // namespace
+
+struct TSegmentWorkers::TState {
+    std::size_t SegmentBytes;
+    std::vector<TWorker> Workers;
+    std::thread Starter;
+    std::size_t Started = 0; // workers that run; known once Starter has ended
+
+    std::mutex Mutex;
+    std::condition_variable Go;
+    bool Stopping = false;
+    // The work, once given.
+    bool Given = false;
+    const TTextInput* Text = nullptr;
+    const std::vector<TRowMark>* Starts = nullptr;
+    std::size_t Count = 0; // segments
+    std::size_t Busy = 0;  // workers that take part
+    std::string_view LineEnd;
+    const TSegmentWriter* Writer = nullptr;
+
+    void Prepare(TWorker& W) const {
+        W.Input.Size = 2 * SegmentBytes;
+        W.Input.Data.reset(new char[W.Input.Size]);
+        std::memset(W.Input.Data.get(), 0, W.Input.Size);
+        for (TSlot& Slot : W.Slots)
+            std::memset(Slot.Lines.Reserve(OutputPerByte * SegmentBytes), 0,
+                        OutputPerByte * SegmentBytes);
+    }
+
+    void Run(std::size_t Index) {
+        TWorker& W = Workers[Index];
+        try {
+            Prepare(W);
+        } catch (...) {
+            // The first segment's conversion meets the shortage again.
+        }
+        {
+            std::unique_lock Lock(Mutex);
+            Go.wait(Lock, [this] { return Stopping || Given; });
+            if (Stopping || Index >= Busy)
+                return;
+        }
+        for (std::size_t Turn = 0, I = Index; I < Count; ++Turn, I += Busy) {
+            {
+                std::unique_lock Lock(W.Mutex);
+                W.Changed.wait(Lock, [&W, Turn] { return W.Stopping || Turn < W.Freed + 2; });
+                if (W.Stopping)
+                    return;
+            }
+            TSlot& Slot = W.Slots[Turn % 2];
+            Convert(I, W.Input, Slot);
+            {
+                const std::lock_guard Lock(W.Mutex);
+                W.Converted = Turn + 1;
+            }
+            W.Changed.notify_all();
+            if (Slot.Error || Slot.Ended)
+                return;
+        }
+    }
+
+    // Segment I into Slot; its errors kept there for the writing thread.
+    void Convert(std::size_t I, TInputBuffer& Input, TSlot& Slot) const noexcept {
+        Slot.Error = nullptr;
+        try {
+            // From the byte before the mark, which tells whether a CR ended
+            // the row before it.
+            const std::uint64_t From = (*Starts)[I].Offset - 1;
+            const std::uint64_t To = I + 1 < Count ? (*Starts)[I + 1].Offset : Text->Length();
+            const std::size_t Want = static_cast<std::size_t>(To - From);
+            if (Input.Size < Want) {
+                Input.Size = 2 * Want; // with room, so that it seldom grows
+                Input.Data.reset(new char[Input.Size]);
+            }
+            const std::size_t Got = Text->ReadPiece(From, Input.Data.get(), Want);
+            TSegment Segment;
+            Segment.Text = std::string_view(Input.Data.get(), Got);
+            Segment.Start = &(*Starts)[I];
+            Segment.AfterCR = Got > 0 && Input.Data[0] == '\r';
+            Segment.Text.remove_prefix(std::min<std::size_t>(Got, 1));
+            Slot.Ended = Got < Want;
+            Segment.Last = I + 1 == Count || Slot.Ended;
+            TLineBuffer& Lines = Slot.Lines;
+            Lines.Assign({});
+            Lines.Reserve(OutputPerByte * Want);
+            // The line end as a copy of known size, as TOutput has it.
+            char EndBytes[2] = {};
+            std::memcpy(EndBytes, LineEnd.data(), std::min(LineEnd.size(), sizeof EndBytes));
+            const std::size_t EndSize = LineEnd.size();
+            Slot.Report = (*Writer)(Segment, [&Lines, EndBytes, EndSize](std::string_view Line) {
+                char* Out = Lines.Reserve(Line.size() + sizeof EndBytes);
+                std::memcpy(Out, Line.data(), Line.size());
+                std::memcpy(Out + Line.size(), EndBytes, sizeof EndBytes);
+                Lines.SetEnd(Out + Line.size() + EndSize);
+            });
+        } catch (...) {
+            Slot.Error = std::current_exception();
+        }
+    }
+
+    void Stop() {
+        if (Starter.joinable())
+            Starter.join();
+        {
+            const std::lock_guard Lock(Mutex);
+            Stopping = true;
+        }
+        Go.notify_all();
+        for (TWorker& W : Workers) {
+            {
+                const std::lock_guard Lock(W.Mutex);
+                W.Stopping = true;
+            }
+            W.Changed.notify_all();
+        }
+        for (TWorker& W : Workers)
+            if (W.Thread.joinable())
+                W.Thread.join();
+    }
+};
+
+TSegmentWorkers::TSegmentWorkers(unsigned Threads, std::size_t SegmentBytes) : State(new TState) {
+    State->SegmentBytes = SegmentBytes;
+    State->Workers = std::vector<TWorker>(Threads);
+    TState& S = *State;
+    try {
+        S.Starter = std::thread([&S] {
+            for (std::size_t I = 0; I < S.Workers.size(); ++I) {
+                try {
+                    S.Workers[I].Thread = std::thread([&S, I] { S.Run(I); });
+                } catch (...) {
+                    break; // no more threads: those there are do the work
+                }
+                S.Started = I + 1;
+            }
+        });
+    } catch (...) {
+        // None at all: the calling thread does the work.
+    }
+}
+
+TSegmentWorkers::~TSegmentWorkers() {
+    State->Stop();
+}
+
+void TSegmentWorkers::Write(const TTextInput& Text, const std::vector<TRowMark>& Starts,
+                            TOutput& Output, const TSegmentWriter& Writer,
+                            TConversionReport& Report) {
+    TState& S = *State;
+    if (S.Starter.joinable())
+        S.Starter.join();
+    {
+        const std::lock_guard Lock(S.Mutex);
+        S.Text = &Text;
+        S.Starts = &Starts;
+        S.Count = Starts.size();
+        S.LineEnd = Output.LineEnd();
+        S.Writer = &Writer;
+        S.Busy = std::min(S.Started, S.Count);
+        S.Given = true;
+    }
+    S.Go.notify_all();
+    // The workers read Text and Starts: done with them before either goes,
+    // also where an error ends the writing early.
+    struct TJoin {
+        TState& S;
+        ~TJoin() { S.Stop(); }
+    } Join{S};
+    TSlot Own; // where no worker could start
+    TInputBuffer OwnInput;
+    for (std::size_t I = 0; I < S.Count; ++I) {
+        TSlot* Slot = &Own;
+        TWorker* W = nullptr;
+        std::size_t Turn = 0;
+        if (S.Busy == 0) {
+            S.Convert(I, OwnInput, Own);
+        } else {
+            W = &S.Workers[I % S.Busy];
+            Turn = I / S.Busy;
+            std::unique_lock Lock(W->Mutex);
+            W->Changed.wait(Lock, [W, Turn] { return W->Converted > Turn; });
+            Slot = &W->Slots[Turn % 2];
+        }
+        if (Slot->Error)
+            std::rethrow_exception(Slot->Error);
+        Output.AddLines(Slot->Lines.View());
+        AddSegmentReport(Report, Slot->Report);
+        if (Slot->Ended)
+            break;
+        if (W) {
+            {
+                const std::lock_guard Lock(W->Mutex);
+                W->Freed = Turn + 1;
+            }
+            W->Changed.notify_all();
+        }
+    }
+}
+
+unsigned AvailableProcessors() {
+    cpu_set_t Set;
+    if (::sched_getaffinity(0, sizeof Set, &Set) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&Set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
