@@ -27,20 +27,31 @@ struct TInputBuffer {
     std::size_t Size = 0;
 };
 
-// Segment I goes to worker I % N, which converts its segments in turn into
-// two slots of its own: one being written out while it fills the other. So
-// a worker's buffers stay in its own core's cache, and each is touched for
-// the first time once, before the work begins. Aligned apart, as each is
-// written by its own thread.
+// A worker converts into two slots of its own, taking the next segment
+// whenever one of them is free: one is written out while it fills the
+// other. So its buffers stay in its own core's cache, each is touched for
+// the first time once, before the work begins, and a worker that starts
+// late or is held up leaves the segments to the others. Aligned apart, as
+// each is written by its own thread.
 struct alignas(128) TWorker {
     TSlot Slots[2];
+    bool Held[2] = {}; // converting or waiting to be written out
     TInputBuffer Input;
-    std::mutex Mutex;
-    std::condition_variable Changed;
-    std::size_t Converted = 0; // of its segments, in turn
-    std::size_t Freed = 0;     // written out, their slots free again
-    bool Stopping = false;
+    // Woken one at a time, the one that can take the segment that has
+    // become free, since in a virtual machine each wake costs.
+    std::condition_variable Wake;
+    bool Waiting = false;
     std::thread Thread;
+
+    bool HasFreeSlot() const { return !Held[0] || !Held[1]; }
+};
+
+// Which worker's slot holds a segment in flight.
+struct TPlace {
+    std::size_t Segment = static_cast<std::size_t>(-1);
+    TWorker* Worker = nullptr;
+    int Slot = 0;
+    bool Done = false;
 };
 
 // About the bytes of LaTeX that a byte of the table becomes: the room made
@@ -56,14 +67,16 @@ struct TSegmentWorkers::TState {
     std::size_t Started = 0; // workers that run; known once Starter has ended
 
     std::mutex Mutex;
-    std::condition_variable Go;
+    std::condition_variable Converted; // for the writing thread
     bool Stopping = false;
     // The work, once given.
     bool Given = false;
     const TTextInput* Text = nullptr;
     const std::vector<TRowMark>* Starts = nullptr;
-    std::size_t Count = 0; // segments
-    std::size_t Busy = 0;  // workers that take part
+    std::size_t Count = 0;      // segments
+    std::size_t Next = 0;       // the first segment not taken
+    std::size_t Written = 0;    // segments written out
+    std::vector<TPlace> Places; // of the segments in flight, by segment modulo its size
     std::string_view LineEnd;
     const TSegmentWriter* Writer = nullptr;
 
@@ -83,28 +96,37 @@ struct TSegmentWorkers::TState {
         } catch (...) {
             // The first segment's conversion meets the shortage again.
         }
-        {
-            std::unique_lock Lock(Mutex);
-            Go.wait(Lock, [this] { return Stopping || Given; });
-            if (Stopping || Index >= Busy)
-                return;
-        }
-        for (std::size_t Turn = 0, I = Index; I < Count; ++Turn, I += Busy) {
+        for (;;) {
+            std::size_t I;
+            int Free;
             {
-                std::unique_lock Lock(W.Mutex);
-                W.Changed.wait(Lock, [&W, Turn] { return W.Stopping || Turn < W.Freed + 2; });
-                if (W.Stopping)
+                std::unique_lock Lock(Mutex);
+                while (!(Stopping || (Given && (Next == Count || (Next < Written + Places.size() &&
+                                                                  W.HasFreeSlot()))))) {
+                    W.Waiting = true;
+                    W.Wake.wait(Lock);
+                    W.Waiting = false;
+                }
+                if (Stopping || Next == Count)
                     return;
+                I = Next++;
+                Free = W.Held[0] ? 1 : 0;
+                W.Held[Free] = true;
+                Places[I % Places.size()] = {I, &W, Free, false};
             }
-            TSlot& Slot = W.Slots[Turn % 2];
+            TSlot& Slot = W.Slots[Free];
             Convert(I, W.Input, Slot);
+            bool Awaited;
             {
-                const std::lock_guard Lock(W.Mutex);
-                W.Converted = Turn + 1;
+                const std::lock_guard Lock(Mutex);
+                Places[I % Places.size()].Done = true;
+                Awaited = I == Written;
+                // Nothing after it counts: no more to take.
+                if (Slot.Error || Slot.Ended)
+                    Next = Count;
             }
-            W.Changed.notify_all();
-            if (Slot.Error || Slot.Ended)
-                return;
+            if (Awaited)
+                Converted.notify_one();
         }
     }
 
@@ -147,20 +169,28 @@ struct TSegmentWorkers::TState {
         }
     }
 
+    void WakeAll() {
+        for (TWorker& W : Workers)
+            W.Wake.notify_one();
+    }
+
+    // After a segment is written out, under the lock: the worker that may
+    // take the next, the one whose slot is free where it waits.
+    void WakeOne(TWorker& Freed) {
+        if (Freed.Waiting)
+            return Freed.Wake.notify_one();
+        for (TWorker& W : Workers)
+            if (W.Waiting && W.HasFreeSlot())
+                return W.Wake.notify_one();
+    }
+
     void Stop() {
         if (Starter.joinable())
             Starter.join();
         {
             const std::lock_guard Lock(Mutex);
             Stopping = true;
-        }
-        Go.notify_all();
-        for (TWorker& W : Workers) {
-            {
-                const std::lock_guard Lock(W.Mutex);
-                W.Stopping = true;
-            }
-            W.Changed.notify_all();
+            WakeAll();
         }
         for (TWorker& W : Workers)
             if (W.Thread.joinable())
@@ -205,10 +235,10 @@ void TSegmentWorkers::Write(const TTextInput& Text, const std::vector<TRowMark>&
         S.Count = Starts.size();
         S.LineEnd = Output.LineEnd();
         S.Writer = &Writer;
-        S.Busy = std::min(S.Started, S.Count);
+        S.Places.assign(2 * S.Started, TPlace());
         S.Given = true;
+        S.WakeAll();
     }
-    S.Go.notify_all();
     // The workers read Text and Starts: done with them before either goes,
     // also where an error ends the writing early.
     struct TJoin {
@@ -219,16 +249,14 @@ void TSegmentWorkers::Write(const TTextInput& Text, const std::vector<TRowMark>&
     TInputBuffer OwnInput;
     for (std::size_t I = 0; I < S.Count; ++I) {
         TSlot* Slot = &Own;
-        TWorker* W = nullptr;
-        std::size_t Turn = 0;
-        if (S.Busy == 0) {
+        TPlace* Place = nullptr;
+        if (S.Started == 0) {
             S.Convert(I, OwnInput, Own);
         } else {
-            W = &S.Workers[I % S.Busy];
-            Turn = I / S.Busy;
-            std::unique_lock Lock(W->Mutex);
-            W->Changed.wait(Lock, [W, Turn] { return W->Converted > Turn; });
-            Slot = &W->Slots[Turn % 2];
+            Place = &S.Places[I % S.Places.size()];
+            std::unique_lock Lock(S.Mutex);
+            S.Converted.wait(Lock, [Place, I] { return Place->Segment == I && Place->Done; });
+            Slot = &Place->Worker->Slots[Place->Slot];
         }
         if (Slot->Error)
             std::rethrow_exception(Slot->Error);
@@ -236,12 +264,11 @@ void TSegmentWorkers::Write(const TTextInput& Text, const std::vector<TRowMark>&
         AddSegmentReport(Report, Slot->Report);
         if (Slot->Ended)
             break;
-        if (W) {
-            {
-                const std::lock_guard Lock(W->Mutex);
-                W->Freed = Turn + 1;
-            }
-            W->Changed.notify_all();
+        if (Place) {
+            const std::lock_guard Lock(S.Mutex);
+            Place->Worker->Held[Place->Slot] = false;
+            ++S.Written;
+            S.WakeOne(*Place->Worker);
         }
     }
 }
