@@ -374,6 +374,22 @@ TEST(GeneratorProperties, SegmentsGiveTheWholesBytesAndReport) {
     }
 }
 
+// A segment that alone meets more characters that pdflatex cannot typeset
+// than the report lists, among them every one the segments before it met:
+// the whole's list, and that there were more.
+TEST(GeneratorProperties, SegmentsKeepTheUntypesetCap) {
+    std::string Text = "\xE4\xB8\x80\n"; // U+4E00
+    for (int C = 0x4E00; C < 0x4E00 + 40; ++C)
+        Text += {static_cast<char>(0xE0 | (C >> 12)), static_cast<char>(0x80 | ((C >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (C & 0x3F))};
+    const TTableOptions O;
+    const TConversionReport Whole = ConvertTable(Text, O, [](std::string_view) {});
+    ASSERT_TRUE(Whole.Untypeset.HasMore());
+    TConversionReport Report;
+    TextInSegments(Text, O, 1, Report);
+    ExpectSameReport(Report, Whole);
+}
+
 // Markup mode's fast path, in rows of any length and cut into blocks, writes
 // every cell as the plain byte-by-byte reference does: the pairing of
 // dollars and braces and the mending of cells that leave them unpaired.
