@@ -127,8 +127,8 @@ t_csv_text=$(median csv 3)
 t_csv_one=$(median csv 4)
 printf 'CSV table: %s bytes, the plain table with commas, a quoted field every 8 rows\n' \
     "$(stat -c %s "$work/table.csv")"
-printf '  quorvel-convert --from=csv %8.1f ms (%s threads, the default)\n' \
-    "$(bc -l <<<"$t_csv*1000")" "$(nproc | awk '{ print ($1 < 8 ? $1 : 8) }')"
+printf '  quorvel-convert --from=csv %8.1f ms (the threads it takes by default)\n' \
+    "$(bc -l <<<"$t_csv*1000")"
 printf '    --threads=1              %8.1f ms\n' "$(bc -l <<<"$t_csv_one*1000")"
 printf '  csv2latex --block d        %8.1f ms\n' "$(bc -l <<<"$t_csv_other*1000")"
 printf '  ratio csv2latex / quorvel-convert: %6.2f  (target >= 10; one thread %.2f)\n' \

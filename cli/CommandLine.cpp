@@ -62,7 +62,7 @@ const TOwnOption OwnOptions[] = {
     {"crlf", ocCrLf, no_argument, "--crlf", "end every output line with CR LF (default LF)"},
     {"threads", ocThreads, required_argument, "-T, --threads=N",
      "convert text and CSV on N threads, which changes no byte of the output; 0 for one per "
-     "processor, up to 8 (default 0)"},
+     "processor up to 5, fewer for a small input (default 0)"},
     {"help", ocHelp, no_argument, "-h, --help", "display this help and exit"},
     {"version", ocVersion, no_argument, "    --version", "output version information and exit"},
 };

@@ -54,9 +54,12 @@ struct TPlace {
     bool Done = false;
 };
 
-// About the bytes of LaTeX that a byte of the table becomes: the room made
-// ready in each slot, which a segment that needs more grows.
-constexpr std::size_t OutputPerByte = 2;
+// Room made ready for a segment of Bytes bytes and for its LaTeX, about
+// half as long again; a longer one grows the buffer, and each page more
+// that is made ready adds to the memory that every large table takes.
+constexpr std::size_t WithRoom(std::size_t Bytes) {
+    return Bytes + Bytes / 2;
+}
 
 } // namespace
 
@@ -81,12 +84,11 @@ struct TSegmentWorkers::TState {
     const TSegmentWriter* Writer = nullptr;
 
     void Prepare(TWorker& W) const {
-        W.Input.Size = 2 * SegmentBytes;
+        W.Input.Size = WithRoom(SegmentBytes);
         W.Input.Data.reset(new char[W.Input.Size]);
         std::memset(W.Input.Data.get(), 0, W.Input.Size);
         for (TSlot& Slot : W.Slots)
-            std::memset(Slot.Lines.Reserve(OutputPerByte * SegmentBytes), 0,
-                        OutputPerByte * SegmentBytes);
+            std::memset(Slot.Lines.Reserve(WithRoom(SegmentBytes)), 0, WithRoom(SegmentBytes));
     }
 
     void Run(std::size_t Index) {
@@ -140,7 +142,7 @@ struct TSegmentWorkers::TState {
             const std::uint64_t To = I + 1 < Count ? (*Starts)[I + 1].Offset : Text->Length();
             const std::size_t Want = static_cast<std::size_t>(To - From);
             if (Input.Size < Want) {
-                Input.Size = 2 * Want; // with room, so that it seldom grows
+                Input.Size = WithRoom(Want); // so that it seldom grows
                 Input.Data.reset(new char[Input.Size]);
             }
             const std::size_t Got = Text->ReadPiece(From, Input.Data.get(), Want);
@@ -153,7 +155,7 @@ struct TSegmentWorkers::TState {
             Segment.Last = I + 1 == Count || Slot.Ended;
             TLineBuffer& Lines = Slot.Lines;
             Lines.Assign({});
-            Lines.Reserve(OutputPerByte * Want);
+            Lines.Reserve(WithRoom(Want));
             // The line end as a copy of known size, as TOutput has it.
             char EndBytes[2] = {};
             std::memcpy(EndBytes, LineEnd.data(), std::min(LineEnd.size(), sizeof EndBytes));

@@ -159,30 +159,41 @@ void RefuseLongRow(std::size_t LongestRow, const TInput& Input) {
 }
 
 // Where the second reading may start a segment: far enough apart that a
-// segment's writer costs little beside it, close enough that a small table
-// still gives every thread some; and the longest row that a table so
-// written may have, beyond which a segment would hold few rows and much
-// memory.
-constexpr std::size_t SegmentBytes = 128 * 1024;
+// segment's writer costs little beside it, close enough that the buffers of
+// a few segments a thread, each touched for the first time once, keep the
+// memory of a large table near that of a small one; and the longest row
+// that a table so written may have, beyond which a segment would hold few
+// rows and much memory.
+constexpr std::size_t SegmentBytes = 32 * 1024;
 constexpr std::size_t MaxSegmentRow = 1024 * 1024;
-// Threads by default: beyond these the writing of the lines, on one
-// thread, is what the filter waits for.
-constexpr unsigned DefaultThreads = 8;
-// A file of fewer segments than this a thread is written on one.
+// Threads by default: on an 8-core virtual machine more than five
+// gain nothing, and each adds its buffers; and no more than one for every
+// BytesPerThread of text, since a thread's start and its buffers' first
+// touch cost there about 2 ms, what a 2 MB table takes on one thread in all.
+constexpr unsigned DefaultThreads = 5;
+constexpr std::uint64_t BytesPerThread = std::uint64_t{4} << 20;
+// A table of fewer segments than this a thread is written on one.
 constexpr std::size_t MinSegmentsPerThread = 2;
 
-unsigned ThreadsOf(const TCommandLine& Line) {
-    return Line.Threads != 0 ? Line.Threads : std::min(AvailableProcessors(), DefaultThreads);
+// For a text of Bytes bytes; the most for a text of unknown size.
+unsigned ThreadsOf(const TCommandLine& Line, std::uint64_t Bytes = ~std::uint64_t{0}) {
+    if (Line.Threads != 0)
+        return Line.Threads;
+    return static_cast<unsigned>(
+        std::min<std::uint64_t>({AvailableProcessors(), DefaultThreads,
+                                 std::max<std::uint64_t>(Bytes / BytesPerThread, 1)}));
 }
 
-// Measured on the first reading, written on the second: in segments on
-// Threads threads where the first reading marked enough, else in one piece.
-// Workers: started already where the input was known to be large.
+// Measured on the first reading, written on the second: in segments on the
+// threads that the text's length is worth where the first reading marked
+// enough, else in one piece. Workers: started already where the input was
+// known to be large.
 template <typename TWriter, typename TSize>
 TConversionReport WriteTwice(TTextInput& Text, const TTableOptions& Options, const TSize& Size,
                              const TTextSize& Measured, const std::vector<TRowMark>& Marks,
-                             unsigned Threads, std::optional<TSegmentWorkers>& Workers,
+                             const TCommandLine& Line, std::optional<TSegmentWorkers>& Workers,
                              TOutput& Output) {
+    const unsigned Threads = ThreadsOf(Line, Text.Length());
     std::vector<TRowMark> Starts;
     if (Threads > 1 && Measured.LongestRow <= MaxSegmentRow)
         for (const TRowMark& Mark : Marks)
@@ -243,11 +254,13 @@ void Convert(const TCommandLine& Line) {
                    File ? File->Name() : "standard output");
     const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
     const bool FindCommands = Options.Escape == emMarkup;
-    const unsigned Threads = Line.From == ifHtml ? 1 : ThreadsOf(Line);
+    const bool MayThread = Line.From != ifHtml && ThreadsOf(Line) > 1;
     // Started while the first reading runs, where the file is large enough
     // to be written in segments.
     std::optional<TSegmentWorkers> Workers;
-    if (Threads > 1 && Input.KnownSize() >= MinSegmentsPerThread * Threads * SegmentBytes)
+    const std::uint64_t Known = Input.KnownSize();
+    if (const unsigned Threads = ThreadsOf(Line, Known);
+        MayThread && Threads > 1 && Known >= MinSegmentsPerThread * Threads * SegmentBytes)
         Workers.emplace(Threads, SegmentBytes);
     TConversionReport Report;
     if (Line.From == ifHtml) {
@@ -261,7 +274,7 @@ void Convert(const TCommandLine& Line) {
         Report = ConvertGrid(Grid, Options, ToOutput);
     } else if (Line.From == ifCsv) {
         TCsvMeasure Measure(Line.Delimiter, FindCommands, NeedsNumbers(Options));
-        if (Threads > 1)
+        if (MayThread)
             Measure.MarkRows(SegmentBytes);
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TCsvSize Size = Measure.Finish();
@@ -271,18 +284,18 @@ void Convert(const TCommandLine& Line) {
         if (Size.Size.Rows == 0)
             throw TFailure(NoCells);
         RefuseLongRow(Size.Size.LongestRow, Input);
-        Report = WriteTwice<TCsvWriter>(Text, Options, Size, Size.Size, Measure.Marks(), Threads,
+        Report = WriteTwice<TCsvWriter>(Text, Options, Size, Size.Size, Measure.Marks(), Line,
                                         Workers, Output);
     } else {
         TTextMeasure Measure(FindCommands, NeedsNumbers(Options));
-        if (Threads > 1)
+        if (MayThread)
             Measure.MarkRows(SegmentBytes);
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TTextSize Size = Measure.Size();
         if (Size.Rows == 0)
             throw TFailure(NoCells);
         RefuseLongRow(Size.LongestRow, Input);
-        Report = WriteTwice<TTabularWriter>(Text, Options, Size, Size, Measure.Marks(), Threads,
+        Report = WriteTwice<TTabularWriter>(Text, Options, Size, Size, Measure.Marks(), Line,
                                             Workers, Output);
     }
     Output.Flush();

@@ -194,11 +194,16 @@ TEST(Filter, ClosedPipeEndsQuietlyAsCat) {
     std::string Big;
     while (Big.size() < 4 * 1024 * 1024)
         Big += "cell\t5%\tmore\n";
-    const TRunResult R = RunProgram(
-        "/bin/bash", {"-c", "trap '' PIPE; \"$0\" | head -1; echo \" ${PIPESTATUS[0]}\"", Filter},
-        Big);
-    EXPECT_EQ(R.Out, "% \\usepackage{longtable}\n 141\n");
-    EXPECT_EQ(R.Err, "");
+    // On one thread and on several.
+    for (const char* Threads : {"-T1", "-T3"}) {
+        const TRunResult R =
+            RunProgram("/bin/bash",
+                       {"-c", "trap '' PIPE; \"$0\" \"$1\" | head -1; echo \" ${PIPESTATUS[0]}\"",
+                        Filter, Threads},
+                       Big);
+        EXPECT_EQ(R.Out, "% \\usepackage{longtable}\n 141\n") << Threads;
+        EXPECT_EQ(R.Err, "");
+    }
 }
 
 // Refused before a line is written, from a file and through a pipe alike,
