@@ -8,10 +8,11 @@
 # default mode and in percent mode (its path as the argument, or in
 # BASELINE); and the plain one as CSV, every eighth row with a quoted field
 # that holds a comma, against csv2latex on its own format and the same table
-# read as text. Prints the ratios; each timing is the median of several
-# runs. Where valgrind is installed, the ratios against the earlier build
-# also in instructions, which a loaded machine does not blur; valgrind runs
-# no AVX-512, so these count the AVX2 paths.
+# read as text, on the threads the filter takes by default and on one.
+# Prints the ratios; each timing is the median of several runs. Where
+# valgrind is installed, the ratios against the earlier build also in
+# instructions, which a loaded machine does not blur; valgrind runs no
+# AVX-512, so these count the AVX2 paths.
 # Usage: bench/filter_bench.sh [EARLIER_FILTER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,7 +56,8 @@ done
 hyperfine -N --style none --warmup 2 --runs "$runs" --export-csv "$work/times-csv.csv" \
     "$filter --from=csv $work/table.csv" \
     "csv2latex --nohead --separator c --block d $work/table.csv" \
-    "$filter $work/table.txt" >/dev/null
+    "$filter $work/table.txt" \
+    "$filter --threads=1 --from=csv $work/table.csv" >/dev/null
 hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$work/times-shell.csv" \
     "$filter '$work/table.txt' >/dev/null" \
     "cat '$work/table.txt' | cat >/dev/null" >/dev/null
@@ -122,12 +124,15 @@ fi
 t_csv=$(median csv 1)
 t_csv_other=$(median csv 2)
 t_csv_text=$(median csv 3)
+t_csv_one=$(median csv 4)
 printf 'CSV table: %s bytes, the plain table with commas, a quoted field every 8 rows\n' \
     "$(stat -c %s "$work/table.csv")"
-printf '  quorvel-convert --from=csv %8.1f ms\n' "$(bc -l <<<"$t_csv*1000")"
+printf '  quorvel-convert --from=csv %8.1f ms (the threads it takes by default)\n' \
+    "$(bc -l <<<"$t_csv*1000")"
+printf '    --threads=1              %8.1f ms\n' "$(bc -l <<<"$t_csv_one*1000")"
 printf '  csv2latex --block d        %8.1f ms\n' "$(bc -l <<<"$t_csv_other*1000")"
-printf '  ratio csv2latex / quorvel-convert: %6.2f  (target >= 10)\n' \
-    "$(bc -l <<<"$t_csv_other/$t_csv")"
+printf '  ratio csv2latex / quorvel-convert: %6.2f  (target >= 10; one thread %.2f)\n' \
+    "$(bc -l <<<"$t_csv_other/$t_csv")" "$(bc -l <<<"$t_csv_other/$t_csv_one")"
 printf '  ratio CSV / the same table as text: %5.2f\n' "$(bc -l <<<"$t_csv/$t_csv_text")"
 printf '  peak RSS %d KiB on %s bytes, %d KiB on %s bytes\n' "$m_csv_small" \
     "$(stat -c %s "$work/small.csv")" "$m_csv_large" "$(stat -c %s "$work/large.csv")"

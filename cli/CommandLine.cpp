@@ -19,6 +19,7 @@ enum TOwnCode {
     ocVersion,
     ocHelp = 'h',
     ocOutput = 'o',
+    ocThreads = 'T',
 };
 constexpr int TableCode = 1024;
 
@@ -59,6 +60,9 @@ const TOwnOption OwnOptions[] = {
      "the same from the window's own settings, as it reads them: "
      "~/.config/quorvel/Quorvel.ini where that exists, else the file beside the programs"},
     {"crlf", ocCrLf, no_argument, "--crlf", "end every output line with CR LF (default LF)"},
+    {"threads", ocThreads, required_argument, "-T, --threads=N",
+     "convert text and CSV on N threads, which changes no byte of the output; 0 for one per "
+     "processor up to 5, fewer for a small input (default 0)"},
     {"help", ocHelp, no_argument, "-h, --help", "display this help and exit"},
     {"version", ocVersion, no_argument, "    --version", "output version information and exit"},
 };
@@ -220,7 +224,7 @@ TCommandLine ParseCommandLine(int argc, char* const* argv) {
     opterr = 0;
     int Code;
     bool FromGiven = false;
-    while ((Code = getopt_long(argc, argv, ":ho:", Long.data(), nullptr)) != -1) {
+    while ((Code = getopt_long(argc, argv, ":ho:T:", Long.data(), nullptr)) != -1) {
         const std::string Given = argv[optind - 1];
         if (Code >= TableCode) {
             if (!ParseTableOption(Settings::Options[Code - TableCode], optarg, Line))
@@ -252,6 +256,20 @@ TCommandLine ParseCommandLine(int argc, char* const* argv) {
         case ocOutput:
             Line.OutputFile = optarg;
             break;
+        case ocThreads: {
+            const std::string_view Value = optarg;
+            unsigned N = 0;
+            const bool Digits = !Value.empty() && Value.size() <= 3 &&
+                                Value.find_first_not_of("0123456789") == std::string_view::npos;
+            for (const char C : Value)
+                N = 10 * N + static_cast<unsigned>(C - '0');
+            if (!Digits || N > MaxThreads)
+                return Usage(std::string("invalid value '") + optarg +
+                             "' for --threads (expected a number from 0 to " +
+                             std::to_string(MaxThreads) + ")");
+            Line.Threads = N;
+            break;
+        }
         case ocRules: {
             std::vector<const TOption*> On;
             std::string Error;
@@ -435,7 +453,7 @@ std::string BashCompletion() {
            Arms +
            "    --*=*) COMPREPLY=() ;;\n"
            "    -*)\n"
-           "        _quorvel_convert_reply \"$cur\" '-h -o" +
+           "        _quorvel_convert_reply \"$cur\" '-h -o -T" +
            Flags +
            "'\n"
            "        if [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]]; then compopt -o "

@@ -1,6 +1,6 @@
 // The filter's command line: the options of the option table, the filter's
 // own (input format, CSV's delimiter, output file, settings file, line
-// ends), help and version, and the bash completion of them all. Parsed in
+// ends, threads), help and version, and the bash completion of them all. Parsed in
 // the process and without side effects, so that a test needs no child.
 #pragma once
 
@@ -14,6 +14,7 @@
 inline constexpr const char* ProgramName = "quorvel-convert";
 inline constexpr int ExitFailure = 1;
 inline constexpr int ExitUsage = 2;
+inline constexpr unsigned MaxThreads = 64; // that --threads takes
 
 enum TInputFormat { ifText, ifHtml, ifCsv };
 
@@ -35,7 +36,8 @@ struct TCommandLine {
     bool WindowSettings = false;
     bool CrLf = false;
     TInputFormat From = ifText;
-    char Delimiter = 0; // CSV's; 0: detected
+    char Delimiter = 0;   // CSV's; 0: detected
+    unsigned Threads = 0; // for text and CSV; 0: one per processor, up to a few
     std::string InputFile = "-";
     std::string OutputFile = "-";
 };

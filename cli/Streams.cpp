@@ -101,16 +101,16 @@ private:
 
 // Two bytes of room past the block, for the line end's fixed-size copy.
 TOutput::TOutput(int Fd, std::string_view LineEnd, std::string What)
-    : Fd(Fd), LineEnd(LineEnd), What(std::move(What)), Buffer(new char[BlockSize + 2]) {
+    : Fd(Fd), Ending(LineEnd), What(std::move(What)), Buffer(new char[BlockSize + 2]) {
     std::memcpy(EndBytes, LineEnd.data(), std::min(LineEnd.size(), sizeof EndBytes));
 }
 
 void TOutput::Add(std::string_view Line) {
-    if (Used + Line.size() + LineEnd.size() > BlockSize) {
+    if (Used + Line.size() + Ending.size() > BlockSize) {
         Flush();
-        if (Line.size() + LineEnd.size() > BlockSize) {
+        if (Line.size() + Ending.size() > BlockSize) {
             WriteOut(Line.data(), Line.size());
-            WriteOut(LineEnd.data(), LineEnd.size());
+            WriteOut(Ending.data(), Ending.size());
             return;
         }
     }
@@ -119,7 +119,17 @@ void TOutput::Add(std::string_view Line) {
     // A copy of known size, which the compiler makes one store, where the
     // line end's own size would cost a call for every line.
     std::memcpy(Buffer.get() + Used, EndBytes, sizeof EndBytes);
-    Used += LineEnd.size();
+    Used += Ending.size();
+}
+
+void TOutput::AddLines(std::string_view Lines) {
+    if (Used + Lines.size() <= BlockSize) {
+        std::memcpy(Buffer.get() + Used, Lines.data(), Lines.size());
+        Used += Lines.size();
+        return;
+    }
+    Flush();
+    WriteOut(Lines.data(), Lines.size());
 }
 
 void TOutput::Flush() {
@@ -234,6 +244,14 @@ TInput::~TInput() {
         ::close(Fd);
 }
 
+std::uint64_t TInput::KnownSize() const {
+    struct stat Info;
+    const off_t At = ::lseek(Fd, 0, SEEK_CUR);
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || At < 0 || Info.st_size <= At)
+        return 0;
+    return static_cast<std::uint64_t>(Info.st_size - At);
+}
+
 std::string_view TInput::Read() {
     Block.resize(BlockSize);
     for (;;) {
@@ -344,15 +362,22 @@ TTextInput::~TTextInput() {
         ::close(Fd);
 }
 
-void TTextInput::Replay(const TBlockSink& Feed) {
+std::size_t TTextInput::ReadPiece(std::uint64_t From, char* Out, std::size_t Size) const {
+    if (Fd < 0)
+        return 0;
+    return ReadAt(Fd, Out, Size, Begin + static_cast<off_t>(From), What);
+}
+
+void TTextInput::Replay(const TBlockSink& Feed, std::uint64_t From, std::uint64_t To) {
     if (Fd < 0)
         return;
+    const off_t Stop = Begin + static_cast<off_t>(To);
     // A block, and the row that the last one cut, kept at the buffer's start.
     std::string Buffer;
     std::size_t Kept = 0;
-    for (off_t At = Begin;;) {
+    for (off_t At = Begin + static_cast<off_t>(From);;) {
         const std::size_t Want =
-            static_cast<std::size_t>(std::min<off_t>(End - At, static_cast<off_t>(TextBlockSize)));
+            static_cast<std::size_t>(std::min<off_t>(Stop - At, static_cast<off_t>(TextBlockSize)));
         if (Buffer.size() < Kept + Want)
             Buffer.resize(std::max(Kept + Want, 2 * Buffer.size()));
         const std::size_t Got = Want == 0 ? 0 : ReadAt(Fd, Buffer.data() + Kept, Want, At, What);

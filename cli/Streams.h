@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class TFailure : public std::runtime_error {
 public:
@@ -33,14 +35,17 @@ class TOutput {
 public:
     TOutput(int Fd, std::string_view LineEnd, std::string What = "standard output");
     void Add(std::string_view Line);
+    // Lines each already followed by LineEnd.
+    void AddLines(std::string_view Lines);
     void Flush();
+    std::string_view LineEnd() const { return Ending; }
 
 private:
     void WriteOut(const char* Data, std::size_t Size) const;
 
     int Fd;
-    std::string_view LineEnd; // LF or CR LF
-    char EndBytes[2] = {};    // LineEnd's bytes
+    std::string_view Ending; // LF or CR LF
+    char EndBytes[2] = {};   // Ending's bytes
     std::string What;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
@@ -95,6 +100,8 @@ public:
     // "standard input" or the file's name in quotes, for messages.
     const std::string& Name() const { return DisplayName; }
     int Descriptor() const { return Fd; }
+    // The bytes left to read where the input is a regular file, else 0.
+    std::uint64_t KnownSize() const;
     // The next block, empty at the end.
     std::string_view Read();
     // The whole input: a regular file mapped, anything else read into memory.
@@ -127,8 +134,15 @@ public:
     TTextInput& operator=(const TTextInput&) = delete;
 
     // The second reading: the text in blocks that end at a row's break or
-    // at the text's end. Once.
-    void Replay(const TBlockSink& Feed);
+    // at the text's end; or its bytes From to To, where To is a row's
+    // start. Once over the text.
+    void Replay(const TBlockSink& Feed) { Replay(Feed, 0, Length()); }
+    void Replay(const TBlockSink& Feed, std::uint64_t From, std::uint64_t To);
+    // Or in pieces, from any thread: up to Size bytes from the text's byte
+    // From into Out, fewer only at the end of the file, which may have
+    // shrunk.
+    std::size_t ReadPiece(std::uint64_t From, char* Out, std::size_t Size) const;
+    std::uint64_t Length() const { return static_cast<std::uint64_t>(End - Begin); }
 
 private:
     int Fd = -1;

@@ -1,11 +1,13 @@
 // quorvel-convert: the window's conversion as a filter. Reads the cells from a
 // file or standard input twice, to measure the table and then to write it,
-// and writes the LaTeX lines to standard output (or -o's file, which takes
-// its name only at the end) as they are made, so memory stays flat whatever
-// the size of the table. Warnings about the LaTeX go to standard error
-// after it.
+// a large table in segments on the processors' threads (Segments.h), and
+// writes the LaTeX lines to standard output (or -o's file, which takes its
+// name only at the end) as they are made, so memory stays flat whatever the
+// size of the table. Warnings about the LaTeX go to standard error after
+// it.
 
 #include "CommandLine.h"
+#include "Segments.h"
 #include "Streams.h"
 #include "conversion/Csv.h"
 #include "conversion/Grid.h"
@@ -17,6 +19,7 @@
 #include "platform/ProfileFile.h"
 #include "settings/StoredOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -155,14 +158,90 @@ void RefuseLongRow(std::size_t LongestRow, const TInput& Input) {
                        std::to_string(MaxRowBytes >> 20) + " MiB, the longest a row may be");
 }
 
-// Measured on the first reading, written on the second.
+// Where the second reading may start a segment: far enough apart that a
+// segment's writer costs little beside it, close enough that the buffers of
+// a few segments a thread, each touched for the first time once, keep the
+// memory of a large table near that of a small one; and the longest row
+// that a table so written may have, beyond which a segment would hold few
+// rows and much memory.
+constexpr std::size_t SegmentBytes = 32 * 1024;
+constexpr std::size_t MaxSegmentRow = 1024 * 1024;
+// Threads by default: on an 8-core virtual machine more than five
+// gain nothing, and each adds its buffers; and no more than one for every
+// BytesPerThread of text, since a thread's start and its buffers' first
+// touch cost there about 2 ms, what a 2 MB table takes on one thread in all.
+constexpr unsigned DefaultThreads = 5;
+constexpr std::uint64_t BytesPerThread = std::uint64_t{4} << 20;
+// A table of fewer segments than this a thread is written on one.
+constexpr std::size_t MinSegmentsPerThread = 2;
+
+// For a text of Bytes bytes; the most for a text of unknown size.
+unsigned ThreadsOf(const TCommandLine& Line, std::uint64_t Bytes = ~std::uint64_t{0}) {
+    if (Line.Threads != 0)
+        return Line.Threads;
+    return static_cast<unsigned>(
+        std::min<std::uint64_t>({AvailableProcessors(), DefaultThreads,
+                                 std::max<std::uint64_t>(Bytes / BytesPerThread, 1)}));
+}
+
+// Measured on the first reading, written on the second: in segments on the
+// threads that the text's length is worth where the first reading marked
+// enough, else in one piece. Workers: started already where the input was
+// known to be large.
 template <typename TWriter, typename TSize>
 TConversionReport WriteTwice(TTextInput& Text, const TTableOptions& Options, const TSize& Size,
-                             const TLineSink& Sink) {
-    TWriter Writer(Options, Size, Sink);
-    Text.Replay([&Writer](std::string_view Block) { Writer.Feed(Block); });
-    Writer.Finish();
-    return Writer.Report();
+                             const TTextSize& Measured, const std::vector<TRowMark>& Marks,
+                             const TCommandLine& Line, std::optional<TSegmentWorkers>& Workers,
+                             TOutput& Output) {
+    const unsigned Threads = ThreadsOf(Line, Text.Length());
+    std::vector<TRowMark> Starts;
+    if (Threads > 1 && Measured.LongestRow <= MaxSegmentRow)
+        for (const TRowMark& Mark : Marks)
+            if (Mark.Rows < Measured.Rows && Mark.Offset < Text.Length())
+                Starts.push_back(Mark);
+    if (Starts.size() + 1 < MinSegmentsPerThread * Threads)
+        Starts.clear();
+    else if (!Workers)
+        Workers.emplace(Threads, SegmentBytes);
+    // The first segment here, and on to the first mark past a row that the
+    // writer wrote, so that the later ones take up the rows as it counts
+    // them.
+    TWriter Head(Options, Size, [&Output](std::string_view L) { Output.Add(L); });
+    const auto Feed = [&Head](std::string_view Block) { Head.Feed(Block); };
+    std::uint64_t At = 0;
+    std::size_t Next = 0;
+    for (; Next < Starts.size(); ++Next) {
+        Text.Replay(Feed, At, Starts[Next].Offset);
+        At = Starts[Next].Offset;
+        if (Head.RowsWritten() > 0)
+            break;
+    }
+    if (Next == Starts.size()) {
+        Workers.reset();
+        Text.Replay(Feed, At, Text.Length());
+        Head.Finish();
+        return Head.Report();
+    }
+    Head.EndSegment();
+    TConversionReport Report = Head.Report();
+    const std::size_t LeftOut = Starts[Next].Rows - Head.RowsWritten();
+    Starts.erase(Starts.begin(), Starts.begin() + static_cast<std::ptrdiff_t>(Next));
+    for (TRowMark& Mark : Starts)
+        Mark.Rows -= LeftOut;
+    Workers->Write(
+        Text, Starts, Output,
+        [&Options, &Size](const TSegment& Segment, const TLineSink& Sink) {
+            TWriter Writer(Options, Size, Sink);
+            Writer.Resume(*Segment.Start, Segment.AfterCR);
+            Writer.Feed(Segment.Text);
+            if (Segment.Last)
+                Writer.Finish();
+            else
+                Writer.EndSegment();
+            return Writer.Report();
+        },
+        Report);
+    return Report;
 }
 
 void Convert(const TCommandLine& Line) {
@@ -175,6 +254,14 @@ void Convert(const TCommandLine& Line) {
                    File ? File->Name() : "standard output");
     const TLineSink ToOutput = [&Output](std::string_view L) { Output.Add(L); };
     const bool FindCommands = Options.Escape == emMarkup;
+    const bool MayThread = Line.From != ifHtml && ThreadsOf(Line) > 1;
+    // Started while the first reading runs, where the file is large enough
+    // to be written in segments.
+    std::optional<TSegmentWorkers> Workers;
+    const std::uint64_t Known = Input.KnownSize();
+    if (const unsigned Threads = ThreadsOf(Line, Known);
+        MayThread && Threads > 1 && Known >= MinSegmentsPerThread * Threads * SegmentBytes)
+        Workers.emplace(Threads, SegmentBytes);
     TConversionReport Report;
     if (Line.From == ifHtml) {
         // Read whole, since the table's width is known only at its end.
@@ -187,6 +274,8 @@ void Convert(const TCommandLine& Line) {
         Report = ConvertGrid(Grid, Options, ToOutput);
     } else if (Line.From == ifCsv) {
         TCsvMeasure Measure(Line.Delimiter, FindCommands, NeedsNumbers(Options));
+        if (MayThread)
+            Measure.MarkRows(SegmentBytes);
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TCsvSize Size = Measure.Finish();
         if (Size.Unclosed)
@@ -195,15 +284,19 @@ void Convert(const TCommandLine& Line) {
         if (Size.Size.Rows == 0)
             throw TFailure(NoCells);
         RefuseLongRow(Size.Size.LongestRow, Input);
-        Report = WriteTwice<TCsvWriter>(Text, Options, Size, ToOutput);
+        Report = WriteTwice<TCsvWriter>(Text, Options, Size, Size.Size, Measure.Marks(), Line,
+                                        Workers, Output);
     } else {
         TTextMeasure Measure(FindCommands, NeedsNumbers(Options));
+        if (MayThread)
+            Measure.MarkRows(SegmentBytes);
         TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
         const TTextSize Size = Measure.Size();
         if (Size.Rows == 0)
             throw TFailure(NoCells);
         RefuseLongRow(Size.LongestRow, Input);
-        Report = WriteTwice<TTabularWriter>(Text, Options, Size, ToOutput);
+        Report = WriteTwice<TTabularWriter>(Text, Options, Size, Size, Measure.Marks(), Line,
+                                            Workers, Output);
     }
     Output.Flush();
     if (File)

@@ -723,6 +723,12 @@ void TCsvWriter::Feed(std::string_view Block) {
     Reader.Feed(Block, Cells);
 }
 
+void TCsvWriter::Resume(const TRowMark& Mark, bool AfterCR) {
+    ResumeRows(Mark.Rows);
+    if (AfterCR)
+        Reader.StartAfterCR();
+}
+
 void TCsvWriter::Finish() {
     TCells Cells{*this};
     Reader.Finish(Cells);

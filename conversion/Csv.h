@@ -48,6 +48,8 @@ public:
     template <typename THandler> bool Finish(THandler& Handler);
     // The line, counted from 1, where the quote that is still open opened.
     std::size_t QuoteLine() const { return OpenedOn; }
+    // Starts after a CR, whose LF, where it comes first, ends no record.
+    void StartAfterCR() { AfterCR = true; }
 
 private:
     // csQuote: a quote within quotes, which closes the field or is the
@@ -190,9 +192,12 @@ public:
     // Delimiter 0: detected from the first lines. FindCommands and
     // FindNumbers as for TTextMeasure.
     TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers = false);
+    // As TTextMeasure's; where a segment starts, no quote is open.
+    void MarkRows(std::size_t Every) { Counter.Counts.MarkRows(Every, Marked); }
     void Feed(std::string_view Block);
     // After the last block.
     TCsvSize Finish();
+    const std::vector<TRowMark>& Marks() const { return Marked; }
 
 private:
     struct TCounter {
@@ -247,6 +252,7 @@ private:
     TCsvReader Reader{','};
     TCounter Counter;
     TColumnWidths Widths;
+    std::vector<TRowMark> Marked;
 };
 
 // The second reading: the rows written as they end.
@@ -256,6 +262,8 @@ public:
     void Feed(std::string_view Block);
     // Ends the input; emits the last row and the closing lines. Call once.
     void Finish();
+    // As TTabularWriter's.
+    void Resume(const TRowMark& Mark, bool AfterCR);
 
 private:
     struct TCells {

@@ -42,6 +42,13 @@ public:
             More = true;
     }
     void AddInvalid() { Invalid = true; }
+    // What a later part of the same text met, as if met here.
+    void Append(const TUntypeset& Later) {
+        for (const char32_t C : Later.Listed)
+            Add(C);
+        More = More || Later.More;
+        Invalid = Invalid || Later.Invalid;
+    }
     bool Empty() const { return Listed.empty() && !Invalid; }
     const std::vector<char32_t>& Characters() const { return Listed; }
     bool HasMore() const { return More; }       // than MaxListed distinct ones

@@ -221,12 +221,19 @@ void TTextMeasure::Feed(std::string_view Block) {
     }
 }
 
+__attribute__((noinline, cold)) void TRowCounts::AddMark(std::uintptr_t Offset) {
+    Marks->push_back({Offset, Rows});
+    MarkAt = Offset - 1 + MarkEvery;
+}
+
 TTextSize TTextMeasure::Size() const {
     TTextSize Result = Found;
     if (InName)
         if (const TKnownCommand* Command = FindCommand(Name))
             Result.Packages |= Command->Package;
     TRowCounts Last = Counts;
+    Last.Marks = nullptr;
+    Last.MarkAt = ~std::uintptr_t{0};
     if (Last.HasText)
         Last.EndRowAt(Fed); // a final row with no break after it
     Result.Rows = Last.Rows;
@@ -323,6 +330,18 @@ void TRowWriter::Close() {
     EmitClosing(Options, Shape(), Sink);
 }
 
+void TRowWriter::ResumeRows(std::size_t Rows) {
+    Opened = true;
+    Written = Rows;
+    SpillAt = SpillLength(Options, Size.Rows, Written);
+}
+
+void TRowWriter::EndSegment() {
+    if (HavePending)
+        EmitPending(false);
+    HavePending = false;
+}
+
 void TRowWriter::EmitPending(bool IsLast) {
     const std::size_t Index = Written - 1;
     const TRowEnd& End = RowEnds[(Index == 0 ? 1 : 0) | (IsLast ? 2 : 0)];
@@ -339,6 +358,11 @@ void TRowWriter::EmitPending(bool IsLast) {
         Sink(Pending.View());
 }
 
+void AddSegmentReport(TConversionReport& Whole, const TConversionReport& Later) {
+    Whole.Untypeset.Append(Later.Untypeset);
+    Whole.Dropped += Later.Dropped;
+}
+
 TConversionReport TRowWriter::Report() const {
     return {Size.Rows,
             Size.Columns,
@@ -350,6 +374,11 @@ TConversionReport TRowWriter::Report() const {
 
 TTabularWriter::TTabularWriter(TTableOptions Options, TTextSize Size, TLineSink Sink)
     : TRowWriter(std::move(Options), Size, std::move(Sink)) {}
+
+void TTabularWriter::Resume(const TRowMark& Mark, bool AfterCR) {
+    ResumeRows(Mark.Rows);
+    this->AfterCR = AfterCR;
+}
 
 // The first row cell by cell, each cell of an S column in braces, which
 // siunitx then takes as text.

@@ -51,6 +51,15 @@ inline bool NeedsNumbers(const TTableOptions& Options) {
 // and short enough that what it becomes fits in memory.
 constexpr std::size_t MaxRowBytes = std::size_t{64} << 20;
 
+// Where a segment of the rows may start, so that the rows can be written
+// in segments, each by a writer of its own, and joined in order: the offset
+// of a record's first byte, just past the break of a row with text, and the
+// rows before it, the empty ones among them counted.
+struct TRowMark {
+    std::uint64_t Offset = 0;
+    std::size_t Rows = 0;
+};
+
 // The rows so far, and the one being read: what the measures of text and
 // of CSV count alike.
 struct TRowCounts {
@@ -60,6 +69,12 @@ struct TRowCounts {
     std::size_t Empty = 0; // empty rows since the last with text
     std::size_t Longest = 0;
     std::uintptr_t RowStart = 0; // where the row being read began, as an offset
+    // Where asked for, a mark after the first row with text that ends at
+    // or past MarkAt, and the next one MarkEvery bytes later; a pointer, as
+    // the rounds copy the counts into a local.
+    std::uintptr_t MarkAt = ~std::uintptr_t{0};
+    std::size_t MarkEvery = 0;
+    std::vector<TRowMark>* Marks = nullptr;
 
     void EndRow() {
         if (HasText) {
@@ -76,8 +91,18 @@ struct TRowCounts {
     void EndRowAt(std::uintptr_t Break) {
         Longest = std::max<std::size_t>(Longest, Break - RowStart);
         RowStart = Break + 1;
+        const bool Text = HasText;
         EndRow();
+        if (Text && Break >= MarkAt) [[unlikely]]
+            AddMark(Break + 1);
     }
+    // Marks every Every bytes into Into, from the first row on.
+    void MarkRows(std::size_t Every, std::vector<TRowMark>& Into) {
+        MarkEvery = Every;
+        MarkAt = 0;
+        Marks = &Into;
+    }
+    void AddMark(std::uintptr_t Offset);
 };
 
 // Which columns hold numbers, from the cells one by one, beside the
@@ -119,8 +144,14 @@ public:
         M.FindWidths = false;
         return M;
     }
+    // Marks where segments of the rows may start, about Every bytes apart;
+    // before the first block.
+    void MarkRows(std::size_t Every) { Counts.MarkRows(Every, Marked); }
     void Feed(std::string_view Block);
     TTextSize Size() const;
+    // The marks so far; those at or past the last row with text start no
+    // segment.
+    const std::vector<TRowMark>& Marks() const { return Marked; }
 
 private:
     void EndName();
@@ -143,6 +174,7 @@ private:
     bool AfterCR = false;
     std::uintptr_t Fed = 0;   // bytes of the blocks before this one
     std::uintptr_t Shift = 0; // from an address in the block to its offset
+    std::vector<TRowMark> Marked;
 };
 
 TTextSize MeasureText(std::string_view Text, bool FindCommands = true, bool FindNumbers = false);
@@ -167,6 +199,9 @@ struct TConversionReport {
     std::size_t MergedCells = 0; // of a grid: cells that span more than one slot
 };
 
+// Adds to Whole what the escaper of a later segment of the same table met.
+void AddSegmentReport(TConversionReport& Whole, const TConversionReport& Later);
+
 // What both writers of rows share: the rows' ends, the header row, and the
 // opening and closing lines around them. A row is built in Current and
 // ended with EndRow; the one before it is held, since the last row's rules
@@ -177,6 +212,15 @@ public:
     TConversionReport Report() const;
     // Polled at every row's end; null for none.
     const TCancelFlag* Cancel = nullptr;
+    // Ends a segment of the rows that more rows follow, which a writer of
+    // their own writes from a mark on: its last row goes out as an inner
+    // one, and no closing lines. In place of the writer's Finish.
+    void EndSegment();
+    // Rows so far, the one pending included. A writer that starts at a
+    // mark takes up the rows from this count, less the rows of the mark: a
+    // first reading counts a row of nothing but control characters, which
+    // the writer leaves out before the first row.
+    std::size_t RowsWritten() const { return Written; }
 
 protected:
     TRowWriter(TTableOptions Options, TTextSize Size, TLineSink Sink);
@@ -185,6 +229,9 @@ protected:
     void EndRow(bool Empty, std::size_t Cells);
     // Emits the last row and the closing lines. Call once.
     void Close();
+    // Takes up the rows at a mark, after the opening lines and Rows rows,
+    // the last of which the writer before has put out.
+    void ResumeRows(std::size_t Rows);
     // Puts out the row built so far as a line of its own, ended by "%" so
     // that TeX reads on as if it went on; where the row may go out in
     // pieces, which a longtable's header, repeated whole, may not.
@@ -195,7 +242,6 @@ protected:
     void AppendCellText(std::string_view Text);
 
     struct TTableShape Shape() const;
-    std::size_t RowsWritten() const { return Written; }
 
     TTableOptions Options;
     TTextSize Size;
@@ -235,6 +281,9 @@ public:
     void Feed(std::string_view Block);
     // Ends the input; emits the last row and the closing lines. Call once.
     void Finish();
+    // Starts at Mark, before the first block; AfterCR: the byte before the
+    // mark is a CR, whose LF may follow.
+    void Resume(const TRowMark& Mark, bool AfterCR);
 
 private:
     void EndTextRow();

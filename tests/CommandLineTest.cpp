@@ -116,6 +116,10 @@ TEST(CommandLine, OwnOptionsAndFile) {
     EXPECT_EQ(Line.Delimiter, 0);
     EXPECT_EQ(Line.OutputFile, "-");
 
+    EXPECT_EQ(Parse({}).Threads, 0u);
+    EXPECT_EQ(Parse({"-T4"}).Threads, 4u);
+    EXPECT_EQ(Parse({"--threads=64"}).Threads, 64u);
+
     EXPECT_EQ(Parse({"--help"}).Action, TCommandLine::caHelp);
     EXPECT_EQ(Parse({"-h", "--bogus"}).Action, TCommandLine::caHelp);
     EXPECT_EQ(Parse({"--version"}).Action, TCommandLine::caVersion);
@@ -161,6 +165,11 @@ const TRefusal Refusals[] = {
     {"BadStyle",
      {"--style=fancy"},
      "invalid value 'fancy' for --style (expected classic, booktabs)"},
+    {"ThreadsNotANumber", {"--threads=all"}, "invalid value 'all' for --threads"},
+    {"ThreadsNegative", {"-T", "-1"}, "invalid value '-1' for --threads"},
+    {"TooManyThreads",
+     {"-T65"},
+     "invalid value '65' for --threads (expected a number from 0 to 64)"},
 };
 
 void PrintTo(const TRefusal& C, std::ostream* Out) {

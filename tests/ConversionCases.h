@@ -5,6 +5,8 @@
 
 #include "conversion/TabularGenerator.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <optional>
 #include <ostream>
@@ -21,6 +23,38 @@ inline std::string Joined(const TLines& Lines, const std::string& End = "\n") {
     std::string Text;
     for (const std::string& L : Lines)
         Text += L + End;
+    return Text;
+}
+
+// Pieces of a table's text for the tests that cut it anywhere: cells,
+// every row break, markup, control characters, forty characters that
+// pdflatex cannot typeset (more than the report lists), a byte that is no
+// UTF-8, a number for the columns of numbers, and now and then a cell long
+// enough to go out in pieces.
+inline std::string RandomPieces(std::mt19937& Random, std::size_t Size,
+                                const std::vector<std::string>& Own = {}) {
+    static const std::vector<std::string> Common = {
+        "ab", "ab",    "12",          "3.5",  "\t",   "\t",           "\n",           "\r\n", "\r",
+        "%",  "$x_1$", "\\textbf{a}", "\x01", "\xff", "\xe4\xb8\x80", "\xe4\xb8\x81", "{",    "~"};
+    std::uniform_int_distribution<std::size_t> Pick(0, Common.size() + Own.size() + 2);
+    std::uniform_int_distribution<int> Cjk(0, 39);
+    std::string Text;
+    while (Text.size() < Size) {
+        const std::size_t P = Pick(Random);
+        if (P < Common.size())
+            Text += Common[P];
+        else if (P < Common.size() + Own.size())
+            Text += Own[P - Common.size()];
+        else if (P == Common.size() + Own.size())
+            Text += std::string(Random() % 97 == 0 ? 70000 : 30, 'x');
+        else {
+            // U+4E00 on: CJK ideographs, as three bytes of UTF-8.
+            const int C = 0x4E00 + Cjk(Random);
+            Text += static_cast<char>(0xE0 | (C >> 12));
+            Text += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+            Text += static_cast<char>(0x80 | (C & 0x3F));
+        }
+    }
     return Text;
 }
 
@@ -56,6 +90,77 @@ inline TLines FedInRows(std::string_view Text, const TTableOptions& Options,
     Writer.Feed(Text.substr(Start));
     Writer.Finish();
     return Lines;
+}
+
+// The rows written in segments, as the filter's threads write them: a
+// first writer up to the first mark past a row that it wrote, then from each
+// mark that starts a segment (below the last row) to the next by a writer of
+// its own that starts at the mark; the lines joined in order and the
+// reports added, into Report.
+template <typename TWriter, typename TSize>
+TLines InSegments(std::string_view Text, const TTableOptions& Options, const TSize& Size,
+                  std::size_t Rows, const std::vector<TRowMark>& Marks, TConversionReport& Report) {
+    std::vector<TRowMark> Starts;
+    for (const TRowMark& Mark : Marks)
+        if (Mark.Rows < Rows && Mark.Offset < Text.size())
+            Starts.push_back(Mark);
+    TLines Lines;
+    const TLineSink Sink = [&Lines](std::string_view L) { Lines.emplace_back(L); };
+    TWriter Head(Options, Size, Sink);
+    std::size_t At = 0, Next = 0;
+    for (; Next < Starts.size(); ++Next) {
+        Head.Feed(Text.substr(At, Starts[Next].Offset - At));
+        At = Starts[Next].Offset;
+        if (Head.RowsWritten() > 0)
+            break;
+    }
+    if (Next == Starts.size()) {
+        Head.Feed(Text.substr(At));
+        Head.Finish();
+        Report = Head.Report();
+        return Lines;
+    }
+    Head.EndSegment();
+    Report = Head.Report();
+    const std::size_t LeftOut = Starts[Next].Rows - Head.RowsWritten();
+    for (std::size_t I = Next; I < Starts.size(); ++I) {
+        TRowMark Mark = Starts[I];
+        Mark.Rows -= LeftOut;
+        const std::size_t From = Mark.Offset;
+        const std::size_t To = I + 1 < Starts.size() ? Starts[I + 1].Offset : Text.size();
+        TWriter Writer(Options, Size, Sink);
+        Writer.Resume(Mark, Text[From - 1] == '\r');
+        Writer.Feed(Text.substr(From, To - From));
+        if (I + 1 == Starts.size())
+            Writer.Finish();
+        else
+            Writer.EndSegment();
+        AddSegmentReport(Report, Writer.Report());
+    }
+    return Lines;
+}
+
+// Text written in segments marked Every bytes apart.
+inline TLines TextInSegments(std::string_view Text, const TTableOptions& Options, std::size_t Every,
+                             TConversionReport& Report) {
+    TTextMeasure Measure(Options.Escape == emMarkup, NeedsNumbers(Options));
+    Measure.MarkRows(Every);
+    Measure.Feed(Text);
+    const TTextSize Size = Measure.Size();
+    return InSegments<TTabularWriter>(Text, Options, Size, Size.Rows, Measure.Marks(), Report);
+}
+
+// What the filter warns of, alike.
+inline void ExpectSameReport(const TConversionReport& Got, const TConversionReport& Whole) {
+    EXPECT_EQ(Got.Rows, Whole.Rows);
+    EXPECT_EQ(Got.Columns, Whole.Columns);
+    EXPECT_EQ(Got.LongTable, Whole.LongTable);
+    EXPECT_EQ(Got.Fit.Wide, Whole.Fit.Wide);
+    EXPECT_EQ(Got.Fit.StillWide, Whole.Fit.StillWide);
+    EXPECT_EQ(Got.Untypeset.Characters(), Whole.Untypeset.Characters());
+    EXPECT_EQ(Got.Untypeset.HasMore(), Whole.Untypeset.HasMore());
+    EXPECT_EQ(Got.Untypeset.HasInvalid(), Whole.Untypeset.HasInvalid());
+    EXPECT_EQ(Got.Dropped, Whole.Dropped);
 }
 
 inline TTableOptions FirstStart() {

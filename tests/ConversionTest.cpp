@@ -34,6 +34,20 @@ TEST_P(ConvertTableCase, BlocksOfWholeRowsGiveSameLines) {
                 << Rows << " rows a block, split " << Split;
 }
 
+// Written in segments, as the filter's threads write a large table, from
+// marks at every row on to marks a few rows apart: the lines, and what the
+// report says, of one writer.
+TEST_P(ConvertTableCase, SegmentsFromAnyMarksGiveSameLines) {
+    const TCase& C = GetParam();
+    const TConversionReport Whole = ConvertTable(C.Text, C.Options, [](std::string_view) {});
+    for (const std::size_t Every : {1, 2, 5, 17, 64}) {
+        TConversionReport Report;
+        ASSERT_EQ(TextInSegments(C.Text, C.Options, Every, Report), C.Expected)
+            << "marks every " << Every << " bytes";
+        ExpectSameReport(Report, Whole);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Generator, ConvertTableCase, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TCase>& Info) { return Info.param.Name; });
 
@@ -324,6 +338,56 @@ TEST(GeneratorProperties, BlockSplittingGivesSameBytes) {
             ASSERT_EQ(FedInRows(Text, O, Rows, Rows == 2), Whole)
                 << Rows << " rows, text " << testing::PrintToString(Text);
     }
+}
+
+// Random tables cut into segments at every row and a few rows apart give
+// the bytes and the report of one writer, under options that change the
+// first row (braced for siunitx), the last one's rules, the spilling of long
+// rows and the escaping.
+TEST(GeneratorProperties, SegmentsGiveTheWholesBytesAndReport) {
+    std::vector<TTableOptions> OptionSets = {TTableOptions(), AllRulesCaptionAbove(), Booktabs(),
+                                             PlainPercent()};
+    OptionSets.push_back(With(TTableOptions(), [](TTableOptions& O) {
+        O.Numbers = ncSiunitx;
+        O.ColumnAlignment = aiSheet;
+        O.LongTable = ltYes;
+    }));
+    OptionSets.push_back(With(TTableOptions(), [](TTableOptions& O) {
+        O.Escape = emText;
+        O.Fit = ftNo;
+        O.LongTable = ltNo;
+    }));
+    std::mt19937 Random(17);
+    for (int Round = 0; Round < 120; ++Round) {
+        const std::string Text = RandomPieces(Random, 1 + Round * 40);
+        for (const TTableOptions& O : OptionSets) {
+            TConversionReport Whole;
+            TLines Lines;
+            Whole = ConvertTable(Text, O, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+            for (const std::size_t Every : {1, 3, 200}) {
+                TConversionReport Report;
+                ASSERT_EQ(TextInSegments(Text, O, Every, Report), Lines)
+                    << "marks every " << Every << ", text " << testing::PrintToString(Text);
+                ExpectSameReport(Report, Whole);
+            }
+        }
+    }
+}
+
+// A segment that alone meets more characters that pdflatex cannot typeset
+// than the report lists, among them every one the segments before it met:
+// the whole's list, and that there were more.
+TEST(GeneratorProperties, SegmentsKeepTheUntypesetCap) {
+    std::string Text = "\xE4\xB8\x80\n"; // U+4E00
+    for (int C = 0x4E00; C < 0x4E00 + 40; ++C)
+        Text += {static_cast<char>(0xE0 | (C >> 12)), static_cast<char>(0x80 | ((C >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (C & 0x3F))};
+    const TTableOptions O;
+    const TConversionReport Whole = ConvertTable(Text, O, [](std::string_view) {});
+    ASSERT_TRUE(Whole.Untypeset.HasMore());
+    TConversionReport Report;
+    TextInSegments(Text, O, 1, Report);
+    ExpectSameReport(Report, Whole);
 }
 
 // Markup mode's fast path, in rows of any length and cut into blocks, writes

@@ -44,8 +44,63 @@ TEST_P(CsvCase, SplitAnywhereGivesTheSameLines) {
     }
 }
 
+// Written in segments from marks at every record on, as the filter's
+// threads write a large CSV: the lines of one writer. A mark is never within
+// quotes, whose line breaks end no record.
+TEST_P(CsvCase, SegmentsFromAnyMarksGiveSameLines) {
+    const TCsvCase& C = GetParam();
+    if (C.Expected.empty())
+        GTEST_SKIP() << "no table";
+    for (const std::size_t Every : {1, 2, 7, 40}) {
+        TCsvMeasure Measure(C.Delimiter, true, NeedsNumbers(C.Options));
+        Measure.MarkRows(Every);
+        Measure.Feed(C.Csv);
+        const TCsvSize Size = Measure.Finish();
+        TConversionReport Report;
+        EXPECT_EQ(
+            InSegments<TCsvWriter>(C.Csv, C.Options, Size, Size.Size.Rows, Measure.Marks(), Report),
+            C.Expected)
+            << "marks every " << Every << " bytes";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Csv, CsvCase, testing::ValuesIn(CsvCases),
                          [](const testing::TestParamInfo<TCsvCase>& I) { return I.param.Name; });
+
+// Random CSV, its quoted fields holding delimiters, doubled quotes and line
+// breaks, cut into segments at every record and further apart: the bytes and
+// the report of one writer, the delimiter given and detected.
+TEST(Csv, SegmentsGiveTheWholesBytesAndReport) {
+    const std::vector<std::string> Own = {",",    ",",        ",",     "\"a,\"\"b\r\nc\"",
+                                          "\"\"", "\"x\ny\"", "\"q\"z"};
+    TTableOptions Sheet;
+    Sheet.Numbers = ncSiunitx;
+    Sheet.ColumnAlignment = aiSheet;
+    std::mt19937 Random(19);
+    for (int Round = 0; Round < 150; ++Round) {
+        const std::string Csv = RandomPieces(Random, 1 + Round * 30, Own);
+        for (const TTableOptions& O : {TTableOptions(), Sheet, AllRulesCaptionAbove()})
+            for (const char Delimiter : {',', '\0'}) {
+                TLines Lines;
+                const TConversionReport Whole = ConvertCsv(
+                    Csv, O, Delimiter, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+                if (Lines.empty())
+                    continue; // a quote that never closes
+                for (const std::size_t Every : {1, 5, 300}) {
+                    TCsvMeasure Measure(Delimiter, O.Escape == emMarkup, NeedsNumbers(O));
+                    Measure.MarkRows(Every);
+                    Measure.Feed(Csv);
+                    const TCsvSize Size = Measure.Finish();
+                    TConversionReport Report;
+                    ASSERT_EQ(InSegments<TCsvWriter>(Csv, O, Size, Size.Size.Rows, Measure.Marks(),
+                                                     Report),
+                              Lines)
+                        << "marks every " << Every << ", CSV " << testing::PrintToString(Csv);
+                    ExpectSameReport(Report, Whole);
+                }
+            }
+    }
+}
 
 // A record without quotes is copied whole by the text's loop, one with
 // quotes field by field: the same cells give the same bytes either way,

@@ -194,11 +194,16 @@ TEST(Filter, ClosedPipeEndsQuietlyAsCat) {
     std::string Big;
     while (Big.size() < 4 * 1024 * 1024)
         Big += "cell\t5%\tmore\n";
-    const TRunResult R = RunProgram(
-        "/bin/bash", {"-c", "trap '' PIPE; \"$0\" | head -1; echo \" ${PIPESTATUS[0]}\"", Filter},
-        Big);
-    EXPECT_EQ(R.Out, "% \\usepackage{longtable}\n 141\n");
-    EXPECT_EQ(R.Err, "");
+    // On one thread and on several.
+    for (const char* Threads : {"-T1", "-T3"}) {
+        const TRunResult R =
+            RunProgram("/bin/bash",
+                       {"-c", "trap '' PIPE; \"$0\" \"$1\" | head -1; echo \" ${PIPESTATUS[0]}\"",
+                        Filter, Threads},
+                       Big);
+        EXPECT_EQ(R.Out, "% \\usepackage{longtable}\n 141\n") << Threads;
+        EXPECT_EQ(R.Err, "");
+    }
 }
 
 // Refused before a line is written, from a file and through a pipe alike,
@@ -423,6 +428,48 @@ TEST(Filter, StreamsCsvLargerThanItsBuffers) {
         ASSERT_EQ(R.ExitCode, 0) << R.Err;
         EXPECT_TRUE(R.Out == Expected);
     }
+}
+
+// Megabytes, enough that every thread gets segments, give the bytes, the
+// warnings and the exit code of one thread: text and CSV, from a file and
+// through a pipe, under options that change the first and the last row, the
+// escaping and the line ends. The first rows hold nothing but a control
+// character, which the first reading counts and the writer leaves out; the
+// characters that pdflatex cannot typeset are more than the warning lists.
+TEST(Filter, ThreadsWriteTheBytesOfOne) {
+    std::mt19937 Random(23);
+    const std::string Text = "\x02\n\x03\n" + RandomPieces(Random, 3 * MiB);
+    const std::string Csv =
+        "\x02\n" + RandomPieces(Random, 3 * MiB, {",", ",", ",", "\"a,\"\"b\r\nc\"", "\"x\ny\""});
+    const TArgs OptionSets[] = {
+        {},
+        {"--style=booktabs", "--rules=top,header,bottom", "--caption=T"},
+        {"--escape=text", "--crlf", "--long=no"},
+        {"--numbers=siunitx", "--content=sheet", "--escape=percent"},
+    };
+    for (const bool IsCsv : {false, true})
+        for (const TWayIn Way : {wiNamedFile, wiPipe})
+            for (const TArgs& Options : OptionSets) {
+                TArgs One = Options;
+                if (IsCsv)
+                    One.push_back("--from=csv");
+                TArgs Three = One, Default = One;
+                One.push_back("--threads=1");
+                Three.push_back("-T3");
+                const std::string& Input = IsCsv ? Csv : Text;
+                const TRunResult Whole = RunFilter(Way, One, Input);
+                ASSERT_EQ(Whole.ExitCode, 0) << Whole.Err;
+                if (Options.empty()) {
+                    ASSERT_NE(Whole.Err.find("more than 32 characters"), std::string::npos)
+                        << Whole.Err;
+                }
+                for (const TArgs& Args : {Three, Default}) {
+                    const TRunResult R = RunFilter(Way, Args, Input);
+                    EXPECT_EQ(R.ExitCode, Whole.ExitCode);
+                    EXPECT_TRUE(R.Out == Whole.Out) << testing::PrintToString(Args);
+                    EXPECT_EQ(R.Err, Whole.Err);
+                }
+            }
 }
 
 // -o: the file replaced on success with its permissions kept; on a failure

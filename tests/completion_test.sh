@@ -31,7 +31,7 @@ expect() {
 
 # Every long option in the list of --help (its entries begin within six
 # columns; their texts at the thirty-fourth), no more and no fewer.
-helped=$("$filter" --help | grep -oE '^ {2,6}(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u)
+helped=$("$filter" --help | grep -oE '^ {2,6}(-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+' | sort -u)
 offered=$(offers 'quorvel-convert --' | sed 's/=$//' | sort)
 if [[ $helped != "$offered" ]]; then
     echo "FAIL: options offered and options in --help differ:"
