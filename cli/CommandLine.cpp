@@ -67,6 +67,24 @@ const TOwnOption OwnOptions[] = {
     {"version", ocVersion, no_argument, "    --version", "output version information and exit"},
 };
 
+// Own options whose code is a letter have that letter as a short flag.
+bool HasShortFlag(const TOwnOption& O) {
+    return O.Code < 128;
+}
+
+// getopt_long's string of short flags, ':' first so that a missing value
+// is told from an unknown flag.
+std::string ShortFlags() {
+    std::string Flags = ":";
+    for (const TOwnOption& O : OwnOptions)
+        if (HasShortFlag(O)) {
+            Flags += static_cast<char>(O.Code);
+            if (O.Argument == required_argument)
+                Flags += ':';
+        }
+    return Flags;
+}
+
 constexpr std::size_t HelpIndent = 33;
 constexpr std::size_t HelpWidth = 79;
 
@@ -220,11 +238,12 @@ TCommandLine ParseCommandLine(int argc, char* const* argv) {
         return Line;
     };
     const std::vector<option> Long = LongOptions();
+    const std::string Short = ShortFlags();
     optind = 0; // starts getopt afresh, also when called more than once
     opterr = 0;
     int Code;
     bool FromGiven = false;
-    while ((Code = getopt_long(argc, argv, ":ho:T:", Long.data(), nullptr)) != -1) {
+    while ((Code = getopt_long(argc, argv, Short.c_str(), Long.data(), nullptr)) != -1) {
         const std::string Given = argv[optind - 1];
         if (Code >= TableCode) {
             if (!ParseTableOption(Settings::Options[Code - TableCode], optarg, Line))
@@ -397,6 +416,9 @@ std::string BashCompletion() {
     // Each option as --flag, --flag= where it takes a value; the values of
     // each as a case arm.
     std::string Flags, Arms;
+    for (const TOwnOption& O : OwnOptions)
+        if (HasShortFlag(O))
+            Flags += std::string(" -") + static_cast<char>(O.Code);
     const auto Arm = [&Arms](const std::string& Flag, const std::string& Reply) {
         Arms += "    --" + Flag + "=*) " + Reply + " ;;\n";
     };
@@ -453,8 +475,8 @@ std::string BashCompletion() {
            Arms +
            "    --*=*) COMPREPLY=() ;;\n"
            "    -*)\n"
-           "        _quorvel_convert_reply \"$cur\" '-h -o -T" +
-           Flags +
+           "        _quorvel_convert_reply \"$cur\" '" +
+           Flags.substr(1) +
            "'\n"
            "        if [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]]; then compopt -o "
            "nospace "

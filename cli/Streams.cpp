@@ -313,23 +313,24 @@ void EachBlock(int Fd, off_t From, off_t To, const std::string& What, F&& Take) 
 
 TTextInput::TTextInput(TInput& Input, const TBlockSink& Measure) : What(Input.Name()) {
     const int InputFd = Input.Descriptor();
-    struct stat Info;
-    const off_t At = ::lseek(InputFd, 0, SEEK_CUR); // standard input may be a file partly read
-    if (::fstat(InputFd, &Info) == 0 && S_ISREG(Info.st_mode) && At >= 0 && Info.st_size > At) {
+    // Standard input may be a file partly read: from where it stands.
+    if (const std::uint64_t Rest = Input.KnownSize(); Rest > 0) {
+        const off_t At = ::lseek(InputFd, 0, SEEK_CUR);
+        const off_t Size = At + static_cast<off_t>(Rest);
         ::lseek(InputFd, 0, SEEK_END); // left as a reader to the end leaves it
-        std::string Head(
-            std::min<std::size_t>(DetectBytes, static_cast<std::size_t>(Info.st_size - At)), '\0');
+        std::string Head(std::min<std::size_t>(DetectBytes, static_cast<std::size_t>(Size - At)),
+                         '\0');
         Head.resize(ReadAt(InputFd, Head.data(), Head.size(), At, What));
         const TTextForm Form = DetectTextForm(Head);
         const off_t From = At + static_cast<off_t>(Form.MarkSize);
         if (Form.Encoding == teUtf8) {
-            EachBlock(InputFd, From, Info.st_size, What, Measure);
+            EachBlock(InputFd, From, Size, What, Measure);
             Fd = InputFd;
             Begin = From;
-            End = Info.st_size;
+            End = Size;
         } else {
             TSpool Spool(What, Form.Encoding, Measure);
-            EachBlock(InputFd, From, Info.st_size, What,
+            EachBlock(InputFd, From, Size, What,
                       [&Spool](std::string_view Block) { Spool.Add(Block); });
             Fd = Spool.Finish(End);
             OwnsFd = true;
