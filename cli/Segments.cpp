@@ -82,6 +82,10 @@ struct TSegmentWorkers::TState {
     std::vector<TPlace> Places; // of the segments in flight, by segment modulo its size
     std::string_view LineEnd;
     const TSegmentWriter* Writer = nullptr;
+    // The jobs, while RunEach runs.
+    const TJob* Job = nullptr;
+    std::size_t Jobs = 0, NextJob = 0, JobsEnded = 0;
+    std::vector<std::exception_ptr> JobErrors;
 
     void Prepare(TWorker& W) const {
         W.Input.Size = WithRoom(SegmentBytes);
@@ -103,11 +107,16 @@ struct TSegmentWorkers::TState {
             int Free;
             {
                 std::unique_lock Lock(Mutex);
-                while (!(Stopping || (Given && (Next == Count || (Next < Written + Places.size() &&
-                                                                  W.HasFreeSlot()))))) {
+                while (!(Stopping || NextJob < Jobs ||
+                         (Given && (Next == Count ||
+                                    (Next < Written + Places.size() && W.HasFreeSlot()))))) {
                     W.Waiting = true;
                     W.Wake.wait(Lock);
                     W.Waiting = false;
+                }
+                if (!Stopping && NextJob < Jobs) {
+                    RunJob(Lock, W.Input);
+                    continue;
                 }
                 if (Stopping || Next == Count)
                     return;
@@ -130,6 +139,24 @@ struct TSegmentWorkers::TState {
             if (Awaited)
                 Converted.notify_one();
         }
+    }
+
+    // The next job, taken under Lock, run outside it.
+    void RunJob(std::unique_lock<std::mutex>& Lock, TInputBuffer& Input) {
+        const std::size_t I = NextJob++;
+        Lock.unlock();
+        try {
+            if (!Input.Data) {
+                Input.Size = WithRoom(SegmentBytes);
+                Input.Data.reset(new char[Input.Size]);
+            }
+            (*Job)(I, Input.Data.get(), Input.Size);
+        } catch (...) {
+            JobErrors[I] = std::current_exception();
+        }
+        Lock.lock();
+        if (++JobsEnded == Jobs)
+            Converted.notify_one();
     }
 
     // Segment I into Slot; its errors kept there for the writing thread.
@@ -222,6 +249,38 @@ TSegmentWorkers::TSegmentWorkers(unsigned Threads, std::size_t SegmentBytes) : S
 
 TSegmentWorkers::~TSegmentWorkers() {
     State->Stop();
+}
+
+void TSegmentWorkers::RunEach(std::size_t Count, const TJob& Job,
+                              const std::function<void()>& Own) {
+    TState& S = *State;
+    {
+        const std::lock_guard Lock(S.Mutex);
+        S.Job = &Job;
+        S.JobErrors.assign(Count, nullptr);
+        S.Jobs = Count;
+        S.NextJob = 0;
+        S.JobsEnded = 0;
+        S.WakeAll();
+    }
+    std::exception_ptr OwnError;
+    try {
+        Own();
+    } catch (...) {
+        OwnError = std::current_exception();
+    }
+    TInputBuffer Input;
+    std::unique_lock Lock(S.Mutex);
+    while (S.NextJob < S.Jobs)
+        S.RunJob(Lock, Input);
+    S.Converted.wait(Lock, [&S] { return S.JobsEnded == S.Jobs; });
+    S.Jobs = S.NextJob = S.JobsEnded = 0;
+    S.Job = nullptr;
+    if (OwnError)
+        std::rethrow_exception(OwnError);
+    for (const std::exception_ptr& Error : S.JobErrors)
+        if (Error)
+            std::rethrow_exception(Error);
 }
 
 void TSegmentWorkers::Write(const TTextInput& Text, const std::vector<TRowMark>& Starts,

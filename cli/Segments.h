@@ -45,6 +45,14 @@ public:
     TSegmentWorkers(const TSegmentWorkers&) = delete;
     TSegmentWorkers& operator=(const TSegmentWorkers&) = delete;
 
+    // Runs Job(I, Buffer, Size) for each I below Count on the workers, each
+    // with a buffer of its own of Size bytes, and Own meanwhile on the
+    // calling thread, which then takes the jobs that no worker has taken.
+    // Returns once all have ended; the first error, Own's or else the
+    // first job's by index, reaches the caller. Before Write.
+    using TJob = std::function<void(std::size_t I, char* Buffer, std::size_t Size)>;
+    void RunEach(std::size_t Count, const TJob& Job, const std::function<void()>& Own);
+
     // Converts Text from the first of Starts on, cut at each of them (the
     // marks that start a segment, in order, with the rows before each as a
     // writer counts them), writes the lines to Output in order and adds

@@ -311,7 +311,8 @@ void EachBlock(int Fd, off_t From, off_t To, const std::string& What, F&& Take) 
 
 } // namespace
 
-TTextInput::TTextInput(TInput& Input, const TBlockSink& Measure) : What(Input.Name()) {
+TTextInput::TTextInput(TInput& Input, const TBlockSink& Measure, bool MayDefer)
+    : What(Input.Name()) {
     const int InputFd = Input.Descriptor();
     // Standard input may be a file partly read: from where it stands.
     if (const std::uint64_t Rest = Input.KnownSize(); Rest > 0) {
@@ -324,7 +325,9 @@ TTextInput::TTextInput(TInput& Input, const TBlockSink& Measure) : What(Input.Na
         const TTextForm Form = DetectTextForm(Head);
         const off_t From = At + static_cast<off_t>(Form.MarkSize);
         if (Form.Encoding == teUtf8) {
-            EachBlock(InputFd, From, Size, What, Measure);
+            IsDeferred = MayDefer;
+            if (!IsDeferred)
+                EachBlock(InputFd, From, Size, What, Measure);
             Fd = InputFd;
             Begin = From;
             End = Size;

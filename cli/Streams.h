@@ -127,8 +127,10 @@ using TBlockSink = std::function<void(std::string_view Block)>;
 // mapping here, since a mapping pays a fault for every page it touches.
 class TTextInput {
 public:
-    // The first reading, in blocks split anywhere, into Measure.
-    TTextInput(TInput& Input, const TBlockSink& Measure);
+    // The first reading, in blocks split anywhere, into Measure; or, where
+    // MayDefer and the input is a regular file in UTF-8, by the caller, from
+    // the pieces that ReadPiece gives (Deferred).
+    TTextInput(TInput& Input, const TBlockSink& Measure, bool MayDefer = false);
     ~TTextInput();
     TTextInput(const TTextInput&) = delete;
     TTextInput& operator=(const TTextInput&) = delete;
@@ -143,10 +145,13 @@ public:
     // shrunk.
     std::size_t ReadPiece(std::uint64_t From, char* Out, std::size_t Size) const;
     std::uint64_t Length() const { return static_cast<std::uint64_t>(End - Begin); }
+    // The first reading is the caller's.
+    bool Deferred() const { return IsDeferred; }
 
 private:
     int Fd = -1;
     bool OwnsFd = false; // the spool's
+    bool IsDeferred = false;
     off_t Begin = 0, End = 0;
     std::string What;
 };

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -184,6 +186,97 @@ unsigned ThreadsOf(const TCommandLine& Line, std::uint64_t Bytes = ~std::uint64_
                                  std::max<std::uint64_t>(Bytes / BytesPerThread, 1)}));
 }
 
+// The first reading of a large regular file in pieces, so that it too runs
+// on the workers: a few a thread, so that one that starts late leaves its
+// share to the others, and no smaller than PieceBytes, so that the first
+// holds the sample of the columns' widths many times over.
+constexpr std::size_t PiecesPerThread = 2;
+constexpr std::uint64_t PieceBytes = std::uint64_t{1} << 20;
+
+std::size_t PiecesOf(unsigned Threads, std::uint64_t Bytes) {
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(PiecesPerThread * (Threads + 1), Bytes / PieceBytes));
+}
+
+// Where a piece that starts at the first row break at or past At starts;
+// none where no break is within the longest row that a segment may have.
+std::optional<TPieceStart> PieceStartFrom(const TTextInput& Text, std::uint64_t At) {
+    // From the byte before, which tells whether a LF at At ends a CR LF.
+    char Window[4096];
+    for (std::uint64_t From = At - 1; From < Text.Length() && From - At < MaxSegmentRow;
+         From += sizeof Window - 1) {
+        const std::size_t Got = Text.ReadPiece(From, Window, sizeof Window);
+        if (TPieceStart Start; FindPieceStart(std::string_view(Window, Got), 1, Start)) {
+            Start.At += static_cast<std::size_t>(From);
+            return Start;
+        }
+        if (Got < sizeof Window)
+            break;
+    }
+    return std::nullopt;
+}
+
+// Measures Text, into Whole, in Count pieces on Workers and on this thread:
+// each from the first row that starts in it, as though a row with text
+// came before, taken up in order. A piece that cannot be taken up, where
+// its start proves to lie within a record (a line break in quotes) or no
+// row with text came before it, is measured again in order; the whole is
+// where the file changed under the reading. Make makes a measure for the
+// whole or a piece, in place, as the marks are kept by address.
+template <typename TMeasure>
+void MeasureInPieces(TTextInput& Text, TSegmentWorkers& Workers, std::size_t Count,
+                     std::optional<TMeasure>& Whole,
+                     const std::function<void(std::optional<TMeasure>&)>& Make) {
+    const std::uint64_t Length = Text.Length();
+    std::vector<std::uint64_t> Starts{0};
+    std::vector<char> AfterCR{0};
+    for (std::size_t I = 1; I < Count; ++I)
+        if (const std::optional<TPieceStart> Start = PieceStartFrom(Text, Length / Count * I);
+            Start && Start->At > Starts.back() && Start->At < Length) {
+            Starts.push_back(Start->At);
+            AfterCR.push_back(Start->AfterCR);
+        }
+    Starts.push_back(Length);
+    const std::size_t Pieces = Starts.size() - 1;
+    std::vector<std::optional<TMeasure>> Parts(Pieces);
+    std::vector<char> Short(Pieces, 0);
+    const auto Read = [&](std::size_t I, TMeasure& Into, char* Buffer, std::size_t Size) {
+        for (std::uint64_t At = Starts[I]; At < Starts[I + 1];) {
+            const std::size_t Got = Text.ReadPiece(
+                At, Buffer,
+                static_cast<std::size_t>(std::min<std::uint64_t>(Size, Starts[I + 1] - At)));
+            if (Got == 0) {
+                Short[I] = 1;
+                return;
+            }
+            Into.Feed(std::string_view(Buffer, Got));
+            At += Got;
+        }
+    };
+    Workers.RunEach(
+        Pieces - 1,
+        [&](std::size_t Job, char* Buffer, std::size_t Size) {
+            const std::size_t I = Job + 1;
+            Make(Parts[I]);
+            Parts[I]->StartPiece(Starts[I], AfterCR[I] != 0);
+            Read(I, *Parts[I], Buffer, Size);
+        },
+        [&] {
+            const std::unique_ptr<char[]> Buffer(new char[TextBlockSize]);
+            Read(0, *Whole, Buffer.get(), TextBlockSize);
+        });
+    const auto Feed = [&Whole](std::string_view Block) { Whole->Feed(Block); };
+    if (std::find(Short.begin(), Short.end(), 1) != Short.end()) {
+        Make(Whole);
+        return Text.Replay(Feed, 0, Length);
+    }
+    for (std::size_t I = 1; I < Pieces; ++I) {
+        if (Whole->InRecord() || !Whole->Join(*Parts[I]))
+            Text.Replay(Feed, Starts[I], Starts[I + 1]);
+        Parts[I].reset();
+    }
+}
+
 // Measured on the first reading, written on the second: in segments on the
 // threads that the text's length is worth where the first reading marked
 // enough, else in one piece. Workers: started already where the input was
@@ -273,18 +366,42 @@ void Convert(const TCommandLine& Line) {
             throw TFailure(NoCells);
         Report = ConvertGrid(Grid, Options, ToOutput);
     } else if (Line.From == ifCsv) {
-        TCsvMeasure Measure(Line.Delimiter, FindCommands, NeedsNumbers(Options));
-        if (MayThread)
-            Measure.MarkRows(SegmentBytes);
-        TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
-        const TCsvSize Size = Measure.Finish();
+        char Delimiter = Line.Delimiter;
+        std::optional<TCsvMeasure> Measure;
+        const std::function<void(std::optional<TCsvMeasure>&)> Make =
+            [&](std::optional<TCsvMeasure>& M) {
+                M.emplace(Delimiter, FindCommands, NeedsNumbers(Options));
+                if (MayThread)
+                    M->MarkRows(SegmentBytes);
+            };
+        Make(Measure);
+        const std::size_t Pieces =
+            Workers && !NeedsNumbers(Options) ? PiecesOf(ThreadsOf(Line, Known), Known) : 0;
+        const auto Feed = [&Measure](std::string_view Block) { Measure->Feed(Block); };
+        TTextInput Text(Input, Feed, Pieces > 1);
+        if (Text.Deferred()) {
+            if (Delimiter == 0) {
+                std::string Head(TCsvMeasure::HeadBytes, '\0');
+                Head.resize(Text.ReadPiece(0, Head.data(), Head.size()));
+                Delimiter = TCsvMeasure::JudgeDelimiter(Head, Head.size() == Text.Length());
+                Make(Measure);
+            }
+            MeasureInPieces(Text, *Workers, Pieces, Measure, Make);
+        }
+        TCsvSize Size = Measure->Finish();
+        if (Size.Unclosed && Text.Deferred()) {
+            // Read again in one piece, for the line where the quote opened.
+            Make(Measure);
+            Text.Replay(Feed);
+            Size = Measure->Finish();
+        }
         if (Size.Unclosed)
             throw TFailure("the quote opened in line " + std::to_string(Size.QuoteLine) + " of " +
                            Input.Name() + " never closes");
         if (Size.Size.Rows == 0)
             throw TFailure(NoCells);
         RefuseLongRow(Size.Size.LongestRow, Input);
-        Report = WriteTwice<TCsvWriter>(Text, Options, Size, Size.Size, Measure.Marks(), Line,
+        Report = WriteTwice<TCsvWriter>(Text, Options, Size, Size.Size, Measure->Marks(), Line,
                                         Workers, Output);
     } else {
         TTextMeasure Measure(FindCommands, NeedsNumbers(Options));

@@ -26,6 +26,8 @@ public:
     // on past the sample, at least the longest row's bytes (LongestRow)
     // less its Columns' separators.
     std::size_t Characters(std::size_t LongestRow, std::size_t Columns) const;
+    // The text has run on past the sample: what follows changes no width.
+    bool Sampled() const { return Seen > SampleBytes; }
 
     static constexpr std::size_t SampleBytes = std::size_t{64} << 10;
 

@@ -496,7 +496,7 @@ constexpr std::size_t RunBytes = 32 * 1024;
 // Enough of the start to judge the delimiter by: this many records, or
 // this many bytes where the records are long.
 constexpr std::size_t DetectRecords = 64;
-constexpr std::size_t DetectBytes = 64 * 1024;
+constexpr std::size_t DetectBytes = TCsvMeasure::HeadBytes;
 
 // The field count of each record with a byte.
 struct TFieldCounts {
@@ -548,9 +548,9 @@ TCsvMeasure::TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers)
     Counter.FindNumbers = FindNumbers;
 }
 
-void TCsvMeasure::Start(bool Complete) {
+char TCsvMeasure::JudgeDelimiter(std::string_view Head, bool Complete) {
     // Judged by the first records only, however much the first blocks hold.
-    std::string_view Judged = std::string_view(Head).substr(0, DetectBytes);
+    std::string_view Judged = Head.substr(0, DetectBytes);
     std::size_t Records = 0;
     for (std::size_t At = 0; (At = Judged.find('\n', At)) != std::string_view::npos; ++At) {
         if (++Records == DetectRecords) {
@@ -558,7 +558,30 @@ void TCsvMeasure::Start(bool Complete) {
             break;
         }
     }
-    Delimiter = DetectDelimiter(Judged, Complete && Judged.size() == Head.size());
+    return DetectDelimiter(Judged, Complete && Judged.size() == Head.size());
+}
+
+void TCsvMeasure::StartPiece(std::uint64_t Offset, bool AfterCR) {
+    Counter.Fed = static_cast<std::uintptr_t>(Offset);
+    Counter.Counts.StartPiece(Counter.Fed);
+    if (AfterCR)
+        Reader.StartAfterCR();
+}
+
+bool TCsvMeasure::Join(const TCsvMeasure& Piece) {
+    if (Counter.FindNumbers || !Widths.Sampled() ||
+        !Counter.Counts.Join(Piece.Counter.Counts, Piece.Marked))
+        return false;
+    Reader = Piece.Reader;
+    Counter.Fields = Piece.Counter.Fields;
+    Counter.Fed = Piece.Counter.Fed;
+    if (Counter.FindCommands)
+        Counter.Packages |= Piece.Counter.Packages | Piece.Counter.Commands.Size().Packages;
+    return true;
+}
+
+void TCsvMeasure::Start(bool Complete) {
+    Delimiter = JudgeDelimiter(Head, Complete);
     Reader = TCsvReader(Delimiter);
     Widths = TColumnWidths(Delimiter, true);
     Counter.Delimiter = Delimiter;

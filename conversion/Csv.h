@@ -50,6 +50,9 @@ public:
     std::size_t QuoteLine() const { return OpenedOn; }
     // Starts after a CR, whose LF, where it comes first, ends no record.
     void StartAfterCR() { AfterCR = true; }
+    // A record has begun: a field, a delimiter or a quote read since the
+    // last record's end.
+    bool InRecord() const { return State != csStart || Any; }
 
 private:
     // csQuote: a quote within quotes, which closes the field or is the
@@ -194,6 +197,23 @@ public:
     TCsvMeasure(char Delimiter, bool FindCommands, bool FindNumbers = false);
     // As TTextMeasure's; where a segment starts, no quote is open.
     void MarkRows(std::size_t Every) { Counter.Counts.MarkRows(Every, Marked); }
+    // The delimiter that a measure given none would find from Head, the
+    // text's first bytes (the whole text where Complete).
+    static char JudgeDelimiter(std::string_view Head, bool Complete);
+    static constexpr std::size_t HeadBytes = 64 * 1024; // the most it judges by
+    // Measures a piece of a longer text from its byte Offset on, where a
+    // record may start (FindPieceStart), for Join; a delimiter given.
+    // Before the first block.
+    void StartPiece(std::uint64_t Offset, bool AfterCR);
+    // A record is being read: where the blocks so far end, no piece starts.
+    bool InRecord() const { return Reader.InRecord(); }
+    // Takes up Piece, measured from StartPiece where this one's blocks end
+    // and outside a record; the rest of the text, if any, is then fed to
+    // it (or to the piece after it). False, and nothing taken, where no
+    // row with text came before, which the piece could not know, or this
+    // one has not read all of the columns' widths' sample. Neither counts
+    // the columns' numbers: not for a measure that finds them.
+    bool Join(const TCsvMeasure& Piece);
     void Feed(std::string_view Block);
     // After the last block.
     TCsvSize Finish();

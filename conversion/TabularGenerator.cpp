@@ -226,6 +226,46 @@ __attribute__((noinline, cold)) void TRowCounts::AddMark(std::uintptr_t Offset) 
     MarkAt = Offset - 1 + MarkEvery;
 }
 
+bool FindPieceStart(std::string_view Window, std::size_t From, TPieceStart& Start) {
+    for (std::size_t I = From; I < Window.size(); ++I) {
+        if (Window[I] == '\n') {
+            Start =
+                I > 0 && Window[I - 1] == '\r' ? TPieceStart{I, true} : TPieceStart{I + 1, false};
+            return true;
+        }
+        if (Window[I] == '\r') {
+            Start = {I + 1, true};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TRowCounts::Join(const TRowCounts& Piece, const std::vector<TRowMark>& PieceMarks) {
+    if (Rows == 0)
+        return false;
+    // The piece's first row is the one after these counts' last, and its
+    // own count starts at one: the row before it.
+    const std::size_t Before = Rows + Empty - 1;
+    if (Marks)
+        for (const TRowMark& Mark : PieceMarks)
+            Marks->push_back({Mark.Offset, Before + Mark.Rows});
+    if (Piece.Rows > 1) {
+        Rows = Before + Piece.Rows;
+        Empty = Piece.Empty;
+    } else {
+        Empty += Piece.Empty;
+    }
+    Columns = std::max(Columns, Piece.Columns);
+    Longest = std::max(Longest, Piece.Longest);
+    Tabs = Piece.Tabs;
+    HasText = Piece.HasText;
+    RowStart = Piece.RowStart;
+    MarkAt = Piece.MarkAt;
+    MarkEvery = Piece.MarkEvery;
+    return true;
+}
+
 TTextSize TTextMeasure::Size() const {
     TTextSize Result = Found;
     if (InName)

@@ -60,6 +60,18 @@ struct TRowMark {
     std::size_t Rows = 0;
 };
 
+// Where a piece of a text may start, for a measure in pieces: past the
+// first byte of a row break, where the measures count a row's bytes from;
+// where that byte is a CR, the piece's reader skips the LF that may follow.
+struct TPieceStart {
+    std::size_t At = 0; // in the window searched
+    bool AfterCR = false;
+};
+// The piece start at the first row break in Window from its byte From on;
+// a LF there that follows a CR belongs to it. False where Window holds no
+// break there.
+bool FindPieceStart(std::string_view Window, std::size_t From, TPieceStart& Start);
+
 // The rows so far, and the one being read: what the measures of text and
 // of CSV count alike.
 struct TRowCounts {
@@ -103,6 +115,17 @@ struct TRowCounts {
         Marks = &Into;
     }
     void AddMark(std::uintptr_t Offset);
+    // A piece of a longer text, from Offset on, where a row starts: counted
+    // as though a row with text came before, so that its empty rows at the
+    // start are counted where the rows that come before end in text.
+    void StartPiece(std::uintptr_t Offset) {
+        Rows = 1;
+        RowStart = Offset;
+    }
+    // Takes up Piece, counted from StartPiece where these counts end, and
+    // its marks into this one's, in order; the row being read is then the
+    // piece's. False, and nothing taken, where no row with text came before.
+    bool Join(const TRowCounts& Piece, const std::vector<TRowMark>& PieceMarks);
 };
 
 // Which columns hold numbers, from the cells one by one, beside the

@@ -472,6 +472,27 @@ TEST(Filter, ThreadsWriteTheBytesOfOne) {
             }
 }
 
+// A quote that never closes, megabytes in, where the threads read the file
+// in pieces: the line where it opened, as one thread names it.
+TEST(Filter, ThreadsNameTheLineOfAnUnclosedQuote) {
+    std::string Csv;
+    while (Csv.size() < 3 * MiB)
+        Csv += "a,\"b\nc\"\r\n";
+    const std::string Line = std::to_string(std::count(Csv.begin(), Csv.end(), '\n') + 1);
+    Csv += "d,\"never closed\n";
+    while (Csv.size() < 4 * MiB)
+        Csv += "e,f\n";
+    TTempDir Dir;
+    Dir.Write("open.csv", Csv);
+    const TRunResult One = RunProgram(Filter, {"-T1", "--from=csv", Dir.File("open.csv")}, "");
+    const TRunResult Three = RunProgram(Filter, {"-T3", "--from=csv", Dir.File("open.csv")}, "");
+    EXPECT_EQ(One.ExitCode, 1);
+    EXPECT_NE(One.Err.find("in line " + Line + " of"), std::string::npos) << One.Err;
+    EXPECT_EQ(Three.ExitCode, 1);
+    EXPECT_EQ(Three.Err, One.Err);
+    EXPECT_EQ(Three.Out, "");
+}
+
 // -o: the file replaced on success with its permissions kept; on a failure
 // left byte for byte as it was, and no temporary left beside it.
 TEST(Filter, OutputFileReplacedOnlyOnSuccess) {
