@@ -203,7 +203,7 @@ std::size_t PiecesOf(unsigned Threads, std::uint64_t Bytes) {
 std::optional<TPieceStart> PieceStartFrom(const TTextInput& Text, std::uint64_t At) {
     // From the byte before, which tells whether a LF at At ends a CR LF.
     char Window[4096];
-    for (std::uint64_t From = At - 1; From < Text.Length() && From - At < MaxSegmentRow;
+    for (std::uint64_t From = At - 1; From < Text.Length() && From < At + MaxSegmentRow;
          From += sizeof Window - 1) {
         const std::size_t Got = Text.ReadPiece(From, Window, sizeof Window);
         if (TPieceStart Start; FindPieceStart(std::string_view(Window, Got), 1, Start)) {
