@@ -355,6 +355,9 @@ void Convert(const TCommandLine& Line) {
     if (const unsigned Threads = ThreadsOf(Line, Known);
         MayThread && Threads > 1 && Known >= MinSegmentsPerThread * Threads * SegmentBytes)
         Workers.emplace(Threads, SegmentBytes);
+    // The first reading too, where it may go in pieces.
+    const std::size_t Pieces =
+        Workers && !NeedsNumbers(Options) ? PiecesOf(ThreadsOf(Line, Known), Known) : 0;
     TConversionReport Report;
     if (Line.From == ifHtml) {
         // Read whole, since the table's width is known only at its end.
@@ -375,8 +378,6 @@ void Convert(const TCommandLine& Line) {
                     M->MarkRows(SegmentBytes);
             };
         Make(Measure);
-        const std::size_t Pieces =
-            Workers && !NeedsNumbers(Options) ? PiecesOf(ThreadsOf(Line, Known), Known) : 0;
         const auto Feed = [&Measure](std::string_view Block) { Measure->Feed(Block); };
         TTextInput Text(Input, Feed, Pieces > 1);
         if (Text.Deferred()) {
@@ -404,15 +405,23 @@ void Convert(const TCommandLine& Line) {
         Report = WriteTwice<TCsvWriter>(Text, Options, Size, Size.Size, Measure->Marks(), Line,
                                         Workers, Output);
     } else {
-        TTextMeasure Measure(FindCommands, NeedsNumbers(Options));
-        if (MayThread)
-            Measure.MarkRows(SegmentBytes);
-        TTextInput Text(Input, [&Measure](std::string_view Block) { Measure.Feed(Block); });
-        const TTextSize Size = Measure.Size();
+        std::optional<TTextMeasure> Measure;
+        const std::function<void(std::optional<TTextMeasure>&)> Make =
+            [&](std::optional<TTextMeasure>& M) {
+                M.emplace(FindCommands, NeedsNumbers(Options));
+                if (MayThread)
+                    M->MarkRows(SegmentBytes);
+            };
+        Make(Measure);
+        TTextInput Text(
+            Input, [&Measure](std::string_view Block) { Measure->Feed(Block); }, Pieces > 1);
+        if (Text.Deferred())
+            MeasureInPieces(Text, *Workers, Pieces, Measure, Make);
+        const TTextSize Size = Measure->Size();
         if (Size.Rows == 0)
             throw TFailure(NoCells);
         RefuseLongRow(Size.LongestRow, Input);
-        Report = WriteTwice<TTabularWriter>(Text, Options, Size, Size, Measure.Marks(), Line,
+        Report = WriteTwice<TTabularWriter>(Text, Options, Size, Size, Measure->Marks(), Line,
                                             Workers, Output);
     }
     Output.Flush();

@@ -49,6 +49,9 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
     // The counts in a local, which the loads cannot alias.
     TRowCounts Counts = M.Counts;
     const bool FindCommands = M.FindCommands;
+    // A CR before the round's first byte; a round never starts with the LF
+    // of a pair that the bytes one by one began.
+    std::uint64_t CarryCR = 0;
     while (!M.InName && End - P > 64) {
         TByteMasks Bits;
 #if defined(__x86_64__)
@@ -63,6 +66,8 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
         for (; Bits.Second != 0; Bits.Second &= Bits.Second - 1)
             M.ReadName(P + __builtin_ctzll(Bits.Second) + 1, End);
         const std::uint64_t Text = ~(Bits.CR | Bits.LF);
+        // A CR LF pair's row ends at its CR, as one byte at a time has it.
+        const std::uint64_t AfterCR = (Bits.CR << 1) | CarryCR;
         unsigned From = 0;
         for (std::uint64_t Ends = Bits.LF; Ends != 0; Ends &= Ends - 1) {
             const unsigned At = static_cast<unsigned>(__builtin_ctzll(Ends));
@@ -70,9 +75,11 @@ TTextMeasure::RoundsOf(TTextMeasure& M, const char* P, const char* const End) {
                 (~std::uint64_t{0} >> (63 - At)) & (~std::uint64_t{0} << From);
             Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Span));
             Counts.HasText = Counts.HasText || (Text & Span) != 0;
-            Counts.EndRowAt(M.Shift + reinterpret_cast<std::uintptr_t>(P) + At);
+            Counts.EndRowAt(M.Shift + reinterpret_cast<std::uintptr_t>(P) + At -
+                            ((AfterCR >> At) & 1));
             From = At + 1;
         }
+        CarryCR = Bits.CR >> 63;
         const std::uint64_t Rest = From < 64 ? ~std::uint64_t{0} << From : 0;
         Counts.Tabs += static_cast<std::size_t>(__builtin_popcountll(Bits.First & Rest));
         Counts.HasText = Counts.HasText || (Text & Rest) != 0;
@@ -263,6 +270,24 @@ bool TRowCounts::Join(const TRowCounts& Piece, const std::vector<TRowMark>& Piec
     RowStart = Piece.RowStart;
     MarkAt = Piece.MarkAt;
     MarkEvery = Piece.MarkEvery;
+    return true;
+}
+
+void TTextMeasure::StartPiece(std::uint64_t Offset, bool AfterCR) {
+    Fed = static_cast<std::uintptr_t>(Offset);
+    Counts.StartPiece(Fed);
+    this->AfterCR = AfterCR;
+}
+
+bool TTextMeasure::Join(const TTextMeasure& Piece) {
+    if (FindNumbers || (FindWidths && !Widths.Sampled()) ||
+        !Counts.Join(Piece.Counts, Piece.Marked))
+        return false;
+    Found.Packages |= Piece.Found.Packages;
+    Name = Piece.Name;
+    InName = Piece.InName;
+    AfterCR = Piece.AfterCR;
+    Fed = Piece.Fed;
     return true;
 }
 

@@ -170,6 +170,14 @@ public:
     // Marks where segments of the rows may start, about Every bytes apart;
     // before the first block.
     void MarkRows(std::size_t Every) { Counts.MarkRows(Every, Marked); }
+    // As TCsvMeasure's: a piece of a longer text from Offset on, where a row
+    // may start (FindPieceStart), for Join. Before the first block.
+    void StartPiece(std::uint64_t Offset, bool AfterCR);
+    // Every break ends a row: where the blocks so far end, a piece may
+    // start.
+    bool InRecord() const { return false; }
+    // As TCsvMeasure's.
+    bool Join(const TTextMeasure& Piece);
     void Feed(std::string_view Block);
     TTextSize Size() const;
     // The marks so far; those at or past the last row with text start no

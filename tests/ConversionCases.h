@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using TLines = std::vector<std::string>;
@@ -161,6 +162,72 @@ inline void ExpectSameReport(const TConversionReport& Got, const TConversionRepo
     EXPECT_EQ(Got.Untypeset.HasMore(), Whole.Untypeset.HasMore());
     EXPECT_EQ(Got.Untypeset.HasInvalid(), Whole.Untypeset.HasInvalid());
     EXPECT_EQ(Got.Dropped, Whole.Dropped);
+}
+
+// The text measured in two pieces, the second from the first row break at
+// or past each byte from From on, as the filter's threads measure a large
+// file: joined where the first piece ends outside a record after a row with
+// text and past the sample of the widths, else read on in order. Either way
+// the size, the lines and the report are those of one measure, and the
+// joined marks, one every Every bytes, start segments as its own do; a
+// quote that never closes is found either way. Counts the ways taken.
+// Make gives a new measure; Finish a measure's size for the writer, with
+// SizeOf its table's size and NoTable whether it has none.
+template <typename TWriter, typename TMake, typename TFinish, typename TSizeOf, typename TNoTable>
+void ExpectPiecesMeasureAsWhole(const std::string& Text, std::size_t From, std::size_t Every,
+                                const TTableOptions& O, const TMake& Make, const TFinish& Finish,
+                                const TSizeOf& SizeOf, const TNoTable& NoTable, std::size_t& Joined,
+                                std::size_t& ReadOn) {
+    auto One = Make();
+    One.Feed(Text);
+    const auto Whole = Finish(One);
+    TLines Lines;
+    TConversionReport WholeReport;
+    if (!NoTable(Whole)) {
+        TWriter Writer(O, Whole, [&Lines](std::string_view L) { Lines.emplace_back(L); });
+        Writer.Feed(Text);
+        Writer.Finish();
+        WholeReport = Writer.Report();
+    }
+    std::size_t Last = 0;
+    for (std::size_t Cut = From; Cut < Text.size(); ++Cut) {
+        TPieceStart Start;
+        if (!FindPieceStart(Text, Cut, Start))
+            break;
+        if (std::exchange(Last, Start.At) == Start.At)
+            continue;
+        const std::string_view Head = std::string_view(Text).substr(0, Start.At),
+                               Tail = std::string_view(Text).substr(Start.At);
+        auto First = Make();
+        auto Piece = Make();
+        First.MarkRows(Every);
+        Piece.MarkRows(Every);
+        Piece.StartPiece(Start.At, Start.AfterCR);
+        First.Feed(Head);
+        Piece.Feed(Tail);
+        if (!First.InRecord() && First.Join(Piece)) {
+            ++Joined;
+        } else {
+            ++ReadOn;
+            First.Feed(Tail);
+        }
+        const auto Size = Finish(First);
+        const std::string Where = "cut at " + std::to_string(Start.At) + " of " +
+                                  testing::PrintToString(Text.substr(From));
+        ASSERT_EQ(NoTable(Size), NoTable(Whole)) << Where;
+        if (NoTable(Whole))
+            continue;
+        const TTextSize &Got = SizeOf(Size), &Want = SizeOf(Whole);
+        EXPECT_EQ(Got.Rows, Want.Rows) << Where;
+        EXPECT_EQ(Got.Columns, Want.Columns) << Where;
+        EXPECT_EQ(Got.LongestRow, Want.LongestRow) << Where;
+        EXPECT_EQ(Got.WidestCells, Want.WidestCells) << Where;
+        EXPECT_EQ(Got.Packages, Want.Packages) << Where;
+        TConversionReport Report;
+        ASSERT_EQ(InSegments<TWriter>(Text, O, Size, Got.Rows, First.Marks(), Report), Lines)
+            << Where;
+        ExpectSameReport(Report, WholeReport);
+    }
 }
 
 inline TTableOptions FirstStart() {

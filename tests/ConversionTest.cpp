@@ -377,6 +377,37 @@ TEST(GeneratorProperties, SegmentsGiveTheWholesBytesAndReport) {
 // A segment that alone meets more characters that pdflatex cannot typeset
 // than the report lists, among them every one the segments before it met:
 // the whole's list, and that there were more.
+// Measured in two pieces as the filter's threads measure a large file: the
+// cases and random text as they are, and after a sample's worth of plain
+// rows, cut within them. Every break ends a row, so only a start without a
+// row with text before it, or before the sample's end, is read on.
+TEST(GeneratorProperties, MeasuredInPiecesAsWhole) {
+    std::mt19937 Random(29);
+    std::vector<std::string> Texts;
+    for (const TCase& C : Cases)
+        Texts.push_back(C.Text);
+    for (int Round = 0; Round < 20; ++Round)
+        Texts.push_back(RandomPieces(Random, 1 + Round * 20, {"\n\n", "\\emph"}));
+    std::string Sample;
+    while (Sample.size() <= TColumnWidths::SampleBytes)
+        Sample += "p\tq\n";
+    std::size_t Joined = 0, ReadOn = 0;
+    for (const std::string& Text : Texts) {
+        ExpectPiecesMeasureAsWhole<TTabularWriter>(
+            Sample + Text, Sample.size() - 1, 4096, TTableOptions(), [] { return TTextMeasure(); },
+            [](const TTextMeasure& M) { return M.Size(); },
+            [](const TTextSize& S) -> const TTextSize& { return S; },
+            [](const TTextSize&) { return false; }, Joined, ReadOn);
+        ExpectPiecesMeasureAsWhole<TTabularWriter>(
+            Text, 1, 3, TTableOptions(), [] { return TTextMeasure(); },
+            [](const TTextMeasure& M) { return M.Size(); },
+            [](const TTextSize& S) -> const TTextSize& { return S; },
+            [](const TTextSize&) { return false; }, Joined, ReadOn);
+    }
+    EXPECT_GT(Joined, 100u);
+    EXPECT_GT(ReadOn, 100u);
+}
+
 TEST(GeneratorProperties, SegmentsKeepTheUntypesetCap) {
     std::string Text = "\xE4\xB8\x80\n"; // U+4E00
     for (int C = 0x4E00; C < 0x4E00 + 40; ++C)

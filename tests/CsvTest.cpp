@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -102,13 +103,9 @@ TEST(Csv, SegmentsGiveTheWholesBytesAndReport) {
     }
 }
 
-// Measured in two pieces, the second from the first row break at or past
-// a byte, as the filter's threads measure a large file: joined where the
-// first piece ends outside a record after a row with text and past the
-// sample of the widths, else read on in order. Either way the lines, the
-// report and a quote that never closes are those of one measure, and the
-// joined marks start segments as its own do. The texts after a sample's
-// worth of plain records, cut within them, and as they are.
+// Measured in two pieces as the filter's threads measure a large file: the
+// cases and random CSV as they are, and after a sample's worth of plain
+// records, cut within them.
 TEST(Csv, MeasuredInPiecesAsWhole) {
     const std::vector<std::string> Own = {
         ",", ",", ",", "\"a,\"\"b\r\nc\"", "\"\"", "\"x\ny\"", "\"q\"z", "\\textbf{a}", "\n\n"};
@@ -122,59 +119,18 @@ TEST(Csv, MeasuredInPiecesAsWhole) {
     std::string Sample;
     while (Sample.size() <= TColumnWidths::SampleBytes)
         Sample += "p,q\n";
-    const TTableOptions O;
     std::size_t Joined = 0, ReadOn = 0;
-    const auto Check = [&](const std::string& Csv, std::size_t From, std::size_t Every) {
-        const char Delimiter = TCsvMeasure::JudgeDelimiter(Csv, true);
-        TCsvMeasure One(Delimiter, true);
-        One.Feed(Csv);
-        const TCsvSize Whole = One.Finish();
-        TLines Lines;
-        const TConversionReport WholeReport =
-            ConvertCsv(Csv, O, Delimiter, [&Lines](std::string_view L) { Lines.emplace_back(L); });
-        std::size_t Last = 0;
-        for (std::size_t Cut = From; Cut < Csv.size(); ++Cut) {
-            TPieceStart Start;
-            if (!FindPieceStart(Csv, Cut, Start))
-                break;
-            const std::size_t At = Start.At;
-            if (std::exchange(Last, At) == At)
-                continue;
-            const std::string_view Text = Csv, Head = Text.substr(0, At), Tail = Text.substr(At);
-            TCsvMeasure First(Delimiter, true), Piece(Delimiter, true);
-            First.MarkRows(Every);
-            Piece.MarkRows(Every);
-            Piece.StartPiece(At, Start.AfterCR);
-            First.Feed(Head);
-            Piece.Feed(Tail);
-            if (!First.InRecord() && First.Join(Piece)) {
-                ++Joined;
-            } else {
-                ++ReadOn;
-                First.Feed(Tail);
-            }
-            const TCsvSize Size = First.Finish();
-            const std::string Where =
-                "cut at " + std::to_string(At) + " of " + testing::PrintToString(Csv.substr(From));
-            ASSERT_EQ(Size.Unclosed, Whole.Unclosed) << Where;
-            if (Whole.Unclosed)
-                continue;
-            EXPECT_EQ(Size.Size.Rows, Whole.Size.Rows) << Where;
-            EXPECT_EQ(Size.Size.Columns, Whole.Size.Columns) << Where;
-            EXPECT_EQ(Size.Size.LongestRow, Whole.Size.LongestRow) << Where;
-            EXPECT_EQ(Size.Size.WidestCells, Whole.Size.WidestCells) << Where;
-            EXPECT_EQ(Size.Size.Packages, Whole.Size.Packages) << Where;
-            TConversionReport Report;
-            ASSERT_EQ(InSegments<TCsvWriter>(Csv, O, Size, Size.Size.Rows, First.Marks(), Report),
-                      Lines)
-                << Where;
-            ExpectSameReport(Report, WholeReport);
+    for (const std::string& Csv : Texts)
+        for (const auto& [Text, From, Every] : {std::tuple{Csv, std::size_t{1}, std::size_t{3}},
+                                                {Sample + Csv, Sample.size() - 1, 4096}}) {
+            const char Delimiter = TCsvMeasure::JudgeDelimiter(Text, true);
+            ExpectPiecesMeasureAsWhole<TCsvWriter>(
+                Text, From, Every, TTableOptions(),
+                [Delimiter] { return TCsvMeasure(Delimiter, true); },
+                [](TCsvMeasure& M) { return M.Finish(); },
+                [](const TCsvSize& S) -> const TTextSize& { return S.Size; },
+                [](const TCsvSize& S) { return S.Unclosed; }, Joined, ReadOn);
         }
-    };
-    for (const std::string& Csv : Texts) {
-        Check(Csv, 1, 3);
-        Check(Sample + Csv, Sample.size() - 1, 4096);
-    }
     EXPECT_GT(Joined, 100u);
     EXPECT_GT(ReadOn, 100u);
 }
