@@ -671,13 +671,12 @@ const char* TCsvWriter::TCells::PlainRecords(const char* P, const char* End, std
         return P;
     const char* const Limit =
         P + std::min<std::size_t>(static_cast<std::size_t>(End - P), RunBytes);
-    if (W.Plain.size() < RunBytes + 64)
-        W.Plain.resize(RunBytes + 64);
+    char* const Run = W.Plain.Reserve(RunBytes + 64);
     char* RunEnd = nullptr;
-    const char* const Past = CopyRecords(P, Limit, W.Delimiter, W.Plain.data(), RunEnd);
+    const char* const Past = CopyRecords(P, Limit, W.Delimiter, Run, RunEnd);
     if (Past == P)
         return P;
-    const char* Q = W.Plain.data();
+    const char* Q = Run;
     std::size_t Ended = 0;
     while (Q != RunEnd) {
         if (*Q == '\r' || *Q == '\n') {
@@ -707,20 +706,18 @@ bool TCsvWriter::TCells::PlainRecord(const char* P, const char* End, const char*
         return false;
     const std::size_t Size = static_cast<std::size_t>(End - P);
     std::size_t Delimiters;
-    if (W.Plain.size() < Size + 16)
-        W.Plain.resize(std::max(Size + 16, 2 * W.Plain.size()));
+    char* const Room = W.Plain.Reserve(Size + 16);
     if (W.Delimiter == '\t' && ScanPlain(P, End, Limit, '\t', Delimiters, nullptr)) {
         // As it is.
-    } else if (W.Delimiter != '\t' &&
-               ScanPlain(P, End, Limit, W.Delimiter, Delimiters, W.Plain.data())) {
-        P = W.Plain.data();
+    } else if (W.Delimiter != '\t' && ScanPlain(P, End, Limit, W.Delimiter, Delimiters, Room)) {
+        P = Room;
         End = P + Size;
     } else {
         // Quoted fields, unquoted, where none holds a line break or a TAB.
         char* OutEnd = nullptr;
-        if (!UnquoteRecord(P, End, W.Delimiter, Delimiters, W.Plain.data(), OutEnd))
+        if (!UnquoteRecord(P, End, W.Delimiter, Delimiters, Room, OutEnd))
             return false;
-        P = W.Plain.data();
+        P = Room;
         End = OutEnd;
     }
     W.CopyRecord(P, End);

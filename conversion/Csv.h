@@ -306,7 +306,9 @@ private:
     TCsvReader Reader;
     char Delimiter;
     std::string Field; // its line breaks as LF
-    std::string Plain; // a record without quotes, its delimiters as TABs
+    // A record without quotes, its delimiters as TABs: room, not filled,
+    // as a writer a segment would fill it for each.
+    TLineBuffer Plain;
     std::size_t Breaks = 0, Cells = 0;
 };
 
