@@ -11,8 +11,18 @@ version=$(grep -m1 '^CMAKE_PROJECT_VERSION:' "$build/CMakeCache.txt" | cut -d= -
 deb="$build/quorvel_${version}_$(dpkg --print-architecture).deb"
 [[ -s $deb ]] || fail "no $deb"
 
-tags=$(lintian --suppress-tags running-with-root-privileges "$deb" 2>&1 | grep -E '^[EW]: ')
-[[ -z $tags ]] || fail "lintian: $tags"
+# Its own failure, as to an unknown option, fails the test too.
+report=$(lintian --fail-on error,warning "$deb" 2>&1)
+status=$?
+tags=$(grep -E '^[EW]: ' <<<"$report")
+[[ $status -eq 0 && -z $tags ]] || fail "lintian (exit $status): ${tags:-$report}"
+# Neither program searches folders of its own for libraries.
+for program in quorvel quorvel-convert; do
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/bin/$program" >"$build/packaged-$program"
+    readelf -d "$build/packaged-$program" | grep -q -E 'RPATH|RUNPATH' &&
+        fail "$program has a library search path"
+done
+
 
 info=$(dpkg-deb -f "$deb" Package Depends Recommends)
 grep -q '^Depends: .*libqt6widgets6' <<<"$info" || fail "Depends lacks Qt: $info"
