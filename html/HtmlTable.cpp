@@ -703,8 +703,7 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
         Why = Fault;
     else if (R.Model.TooLarge())
         Why = "its table has more than " + std::to_string(MaxSlots) + " cells";
-    else if (std::any_of(R.Model.Grid().Cells.begin(), R.Model.Grid().Cells.end(),
-                         [](const TGridCell& C) { return C.ColumnSpan > MaxTexSpan; }))
+    else if (R.Model.WidestSpan() > MaxTexSpan)
         Why = "a cell of its table spans more than " + std::to_string(MaxTexSpan) +
               " columns, more than TeX can span";
     else if (R.Model.Grid().Width == 0 || R.Model.Grid().Height == 0)

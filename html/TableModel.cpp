@@ -209,6 +209,7 @@ void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
         Built.Backgrounds.push_back({static_cast<std::uint32_t>(Built.Cells.size()), Background});
     }
     Built.Cells.push_back(New);
+    Widest = std::max(Widest, ColumnSpan);
     X += ColumnSpan;
     InCell = true;
     Cell.Start(Built);

@@ -88,6 +88,8 @@ public:
     void SoftBreak(); // a block element's start or end
 
     bool TooLarge() const { return Refused; }
+    // The most columns that one cell spans; 0 before the first cell.
+    std::size_t WidestSpan() const { return Widest; }
     const TGrid& Grid() const { return Built; }
     TGrid TakeGrid() { return std::move(Built); }
 
@@ -101,6 +103,7 @@ private:
     bool GroupOpen = false, InRow = false, InCell = false;
     bool InCaption = false, CaptionSeen = false, CaptionSpace = false;
     bool Refused = false;
+    std::size_t Widest = 0; // kept as cells come, where a pass over them would read them again
     std::vector<std::size_t> CoveredUntil; // for each column, the row below its slots taken
     std::vector<std::size_t> Growing;      // the cells of rowspan 0
     TCellText Cell;

@@ -133,6 +133,11 @@ TEST_P(LayoutCase, PlacesEachCell) {
     EXPECT_EQ(Model.Grid().Width, C.Width);
     EXPECT_EQ(Model.Grid().Height, C.Height);
     EXPECT_EQ(PlacesOf(Model.Grid()), C.Cells);
+    // Kept as the cells come, for the reader's test against TeX's cap.
+    std::uint32_t Widest = 0;
+    for (const TPlace& P : C.Cells)
+        Widest = std::max(Widest, P.ColumnSpan);
+    EXPECT_EQ(Model.WidestSpan(), Widest);
 }
 
 INSTANTIATE_TEST_SUITE_P(TableModel, LayoutCase, testing::ValuesIn(LayoutCases),
