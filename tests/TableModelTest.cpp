@@ -210,7 +210,8 @@ TEST(TableModel, PlacesAtTheCapsAreKept) {
 }
 
 // The grid's arrays grow in place and make their pages ready ahead of
-// their end: every item written, by one or by many, reads back.
+// their end, past 2 MB in blocks of their own: every item written, by one
+// or by many, reads back.
 TEST(FlatArray, KeepsEveryItemAcrossGrowth) {
     TFlatArray<std::uint32_t> Items;
     std::vector<std::uint32_t> Expected;
