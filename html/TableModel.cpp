@@ -7,10 +7,7 @@
 namespace {
 
 // The HTML standard's rules for parsing non-negative integers.
-std::optional<std::size_t> NonNegativeInteger(std::optional<std::string_view> Text) {
-    if (!Text)
-        return std::nullopt;
-    std::string_view S = *Text;
+std::optional<std::size_t> NonNegativeInteger(std::string_view S) {
     while (!S.empty() && IsAsciiSpace(S.front()))
         S.remove_prefix(1);
     bool Negative = false;
@@ -169,9 +166,8 @@ void TTableModel::EndRow() {
     ++Y;
 }
 
-void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
-                            std::optional<std::string_view> RowSpanText, bool Header,
-                            TCellAlignment Alignment, std::uint32_t Background) {
+void TTableModel::StartCellOf(std::string_view ColumnSpanText, std::string_view RowSpanText,
+                              bool Header, TCellAlignment Alignment, std::uint32_t Background) {
     if (!InRow)
         StartRow();
     if (Refused)

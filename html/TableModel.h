@@ -68,7 +68,13 @@ public:
     // Spans as the attributes give them, none where there is none.
     void StartCell(std::optional<std::string_view> ColumnSpan,
                    std::optional<std::string_view> RowSpan, bool Header = false,
-                   TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor);
+                   TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor) {
+        // An empty value parses as none does. Views, unlike optionals,
+        // travel in registers: an optional built just before the call was
+        // read back before its stores had landed.
+        StartCellOf(ColumnSpan.value_or(std::string_view()), RowSpan.value_or(std::string_view()),
+                    Header, Alignment, Background);
+    }
     // The same from NUL-terminated text, null where there is none.
     void StartCell(const char* ColumnSpan, const char* RowSpan, bool Header = false,
                    TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor) {
@@ -94,6 +100,8 @@ public:
     TGrid TakeGrid() { return std::move(Built); }
 
 private:
+    void StartCellOf(std::string_view ColumnSpan, std::string_view RowSpan, bool Header,
+                     TCellAlignment Alignment, std::uint32_t Background);
     bool SetWidth(std::size_t Width);
     bool SetHeight(std::size_t Height);
     void Grow();
