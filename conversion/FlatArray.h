@@ -86,6 +86,17 @@ public:
         std::memcpy(static_cast<void*>(Items + Count), &Value, sizeof(T));
         ++Count;
     }
+    // A new last item, value-initialised, to be filled in place.
+    T& emplace_back() {
+        if (Count == Ready) {
+            if (Count == Capacity)
+                Grow(Count + 1);
+            Prefault(Count + 1);
+        }
+        T* const Item = ::new (static_cast<void*>(Items + Count)) T();
+        ++Count;
+        return *Item;
+    }
     void Append(const T* Values, std::size_t N) {
         if (N == 0)
             return;

@@ -346,14 +346,22 @@ struct TOpenElements {
     std::int32_t Top(std::uint32_t Name) const { return Names.Names[Name].Top; }
     std::int32_t Size() const { return static_cast<std::int32_t>(Elements.size()); }
 
-    void Push(TElement E) {
-        const TNames::TName& N = Names.Names[E.Name];
+    // The new innermost element, its format its parent's. Filled in place:
+    // one built aside and copied was read back before its stores had landed.
+    TElement& Push(std::uint32_t Name, TKind Kind) {
+        TNames::TName& N = Names.Names[Name];
         const std::int32_t At = Size();
+        const std::int32_t Special = N.Special ? At : At == 0 ? -1 : Elements.back().Special;
+        const std::int32_t Boundary = N.Boundary ? At : At == 0 ? -1 : Elements.back().Boundary;
+        TElement& E = Elements.emplace_back();
+        E.Name = Name;
+        E.Kind = Kind;
+        E.Format = At == 0 ? TFormat() : Elements[static_cast<std::size_t>(At) - 1].Format;
         E.SameBelow = N.Top;
-        E.Special = N.Special ? At : Elements.empty() ? -1 : Elements.back().Special;
-        E.Boundary = N.Boundary ? At : Elements.empty() ? -1 : Elements.back().Boundary;
-        Names.Names[E.Name].Top = At;
-        Elements.push_back(E);
+        E.Special = Special;
+        E.Boundary = Boundary;
+        N.Top = At;
+        return E;
     }
     void Pop() {
         Names.Names[Elements.back().Name].Top = Elements.back().SameBelow;
@@ -463,15 +471,14 @@ struct TReader : THtmlHandler {
         const TTag Tag = Names.Names[Id].Tag;
         ImpliedEnds(Id, Tag.Kind);
         const TKind Kind = Tag.Kind;
-        TOpenElements::TElement E{Id, Kind, Open.Format()};
         if (Hidden.Inside() || IsHidden(Kind)) {
             Hidden.Enter(Kind);
             if (!Tag.Void)
-                Open.Push(E);
+                Open.Push(Id, Kind);
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
-        TFormatChange Change = DefaultsOf(Kind, Attributes, E.Format);
+        TFormatChange Change = DefaultsOf(Kind, Attributes, Open.Format());
         Styles.Cascade(Name, Attributes.Class, Change);
         if (Has(Attributes.Style))
             Change.Then(ParseDeclarations(Attributes.Style));
@@ -479,15 +486,22 @@ struct TReader : THtmlHandler {
             // Hidden as a <script> is, whatever it holds; an element without
             // an end tag holds nothing.
             if (!Tag.Void) {
-                E.Kind = TKind::Hidden;
-                Hidden.Enter(E.Kind);
-                Open.Push(E);
+                Hidden.Enter(TKind::Hidden);
+                Open.Push(Id, TKind::Hidden);
             }
             return;
         }
         if (IsTablePart(Kind))
             Change.Vertical.reset(); // a cell's vertical-align places its content, not raises it
-        Change.ApplyTo(E.Format);
+        // Made where it is kept; an element without an end tag keeps none.
+        TFormat Unkept;
+        TFormat* Own = &Unkept;
+        if (Tag.Void)
+            Unkept = Open.Format();
+        else
+            Own = &Open.Push(Id, Kind).Format;
+        TFormat& Format = *Own;
+        Change.ApplyTo(Format);
 
         switch (Kind) {
         case TKind::Table:
@@ -505,7 +519,7 @@ struct TReader : THtmlHandler {
         case TKind::HeaderCell:
             if (Content.InTable())
                 Model.StartCell(ValueOf(Attributes.ColumnSpan), ValueOf(Attributes.RowSpan),
-                                Kind == TKind::HeaderCell, E.Format.Alignment, E.Format.Background);
+                                Kind == TKind::HeaderCell, Format.Alignment, Format.Background);
             break;
         case TKind::Caption:
             if (Content.InTable())
@@ -520,14 +534,12 @@ struct TReader : THtmlHandler {
                 Model.SoftBreak();
             break;
         case TKind::Shown:
-            if (!E.Format.Invisible)
+            if (!Format.Invisible)
                 Content.Shown();
             break;
         default:
             break;
         }
-        if (!Tag.Void)
-            Open.Push(E);
     }
 
     // What a start tag of this name ends before it opens.
