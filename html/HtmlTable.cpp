@@ -100,29 +100,36 @@ bool IsTablePart(TKind Kind) {
            Kind == TKind::Cell || Kind == TKind::HeaderCell;
 }
 
-// The attributes that we read of an element; a view without data where
-// the element has none of that name (a value, empty or not, always has).
+// The attributes that we read of an element, each its value in the
+// tokenizer's list, which lasts as long as the tag; null where the element
+// has none of that name. Pointers, which a tag clears in a few stores where
+// views took a string instruction.
 struct TAttributes {
-    std::string_view Class, Style, ColumnSpan, RowSpan, Align;
-    std::string_view Background; // bgcolor
-    std::string_view Color;      // a <font>'s
+    const std::string_view *Class = nullptr, *Style = nullptr, *ColumnSpan = nullptr,
+                           *RowSpan = nullptr, *Align = nullptr;
+    const std::string_view* Background = nullptr; // bgcolor
+    const std::string_view* Color = nullptr;      // a <font>'s
     bool Hidden = false;
 };
 
-bool Has(std::string_view Attribute) {
-    return Attribute.data() != nullptr;
+bool Has(const std::string_view* Attribute) {
+    return Attribute != nullptr;
 }
 
-std::optional<std::string_view> ValueOf(std::string_view Attribute) {
-    return Has(Attribute) ? std::optional<std::string_view>(Attribute) : std::nullopt;
+std::string_view TextOf(const std::string_view* Attribute) {
+    return Has(Attribute) ? *Attribute : std::string_view();
+}
+
+std::optional<std::string_view> ValueOf(const std::string_view* Attribute) {
+    return Has(Attribute) ? std::optional<std::string_view>(*Attribute) : std::nullopt;
 }
 
 // The first of each name counts, as the standard drops later duplicates.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
-    const auto Take = [](std::string_view& Field, std::string_view Value) {
+    const auto Take = [](const std::string_view*& Field, const std::string_view& Value) {
         if (!Has(Field))
-            Field = Value;
+            Field = &Value;
     };
     for (const THtmlAttribute& A : List) {
         const std::string_view Name = A.Name;
@@ -176,15 +183,16 @@ bool EqualsIgnoringCase(std::string_view Text, std::string_view Lower) {
 }
 
 // The align attribute of a table's parts, which a browser reads as a
-// text-align below the author's rules.
-std::optional<TCellAlignment> AlignAttribute(std::string_view Value) {
+// text-align below the author's rules; caColumn for a value it does not
+// know, a plain byte where an optional came back through the stack.
+TCellAlignment AlignAttribute(std::string_view Value) {
     if (EqualsIgnoringCase(Value, "left") || EqualsIgnoringCase(Value, "justify"))
         return caLeft;
     if (EqualsIgnoringCase(Value, "center") || EqualsIgnoringCase(Value, "middle"))
         return caCenter;
     if (EqualsIgnoringCase(Value, "right"))
         return caRight;
-    return std::nullopt;
+    return caColumn;
 }
 
 // What the browser's own style sheet and the presentational attributes say
@@ -223,12 +231,13 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     if (Attributes.Hidden)
         Change.Hidden = true;
     if (Has(Attributes.Align) && IsTablePart(Kind) && Kind != TKind::Table)
-        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
+        if (const TCellAlignment Alignment = AlignAttribute(*Attributes.Align);
+            Alignment != caColumn)
             Change.Alignment = Alignment;
     if (Has(Attributes.Background) && IsTablePart(Kind) && Kind != TKind::Group)
-        Change.Background = ParseColor(Attributes.Background);
+        Change.Background = ParseColor(*Attributes.Background);
     if (Has(Attributes.Color) && Kind == TKind::Font)
-        Change.Color = ParseColor(Attributes.Color);
+        Change.Color = ParseColor(*Attributes.Color);
     return Change;
 }
 
@@ -479,9 +488,9 @@ struct TReader : THtmlHandler {
         }
         const TAttributes Attributes = AttributesOf(List);
         TFormatChange Change = DefaultsOf(Kind, Attributes, Open.Format());
-        Styles.Cascade(Name, Attributes.Class, Change);
+        Styles.Cascade(Name, TextOf(Attributes.Class), Change);
         if (Has(Attributes.Style))
-            Change.Then(ParseDeclarations(Attributes.Style));
+            Change.Then(ParseDeclarations(*Attributes.Style));
         if (Change.Hidden.value_or(false)) {
             // Hidden as a <script> is, whatever it holds; an element without
             // an end tag holds nothing.
