@@ -18,6 +18,8 @@
 // pages, as realloc moves a large block's.
 #pragma once
 
+#include "SmallCopy.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -105,7 +107,7 @@ public:
                 Grow(Count + N);
             Prefault(Count + N);
         }
-        std::memcpy(static_cast<void*>(Items + Count), Values, N * sizeof(T));
+        CopyBytes(static_cast<void*>(Items + Count), Values, N * sizeof(T));
         Count += N;
     }
     void pop_back() { --Count; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <ostream>
 #include <sstream>
@@ -241,6 +242,22 @@ TEST(FlatArray, KeepsEveryItemAcrossGrowth) {
     }
     EXPECT_TRUE(Holds(Items, Again));
     EXPECT_TRUE(Holds(Copy, Expected));
+}
+
+// The few bytes of a cell's text are copied without memcpy: every length
+// about the sizes of its loads, from and to every alignment, writes exactly
+// those bytes.
+TEST(SmallCopy, CopiesWhatMemcpyCopies) {
+    std::string From(64, '\0');
+    for (std::size_t I = 0; I < From.size(); ++I)
+        From[I] = static_cast<char>('a' + I % 26);
+    for (std::size_t Bytes = 0; Bytes <= 40; ++Bytes)
+        for (std::size_t Shift = 0; Shift < 8; ++Shift) {
+            std::string Expected(64, '.'), Copied(64, '.');
+            std::memcpy(&Expected[Shift], &From[7 - Shift], Bytes);
+            CopyBytes(&Copied[Shift], &From[7 - Shift], Bytes);
+            ASSERT_EQ(Copied, Expected) << Bytes << " bytes, shift " << Shift;
+        }
 }
 
 // What the parser hands over between cells (the white space between </td>
