@@ -31,7 +31,7 @@ void PrefaultForWriting(void* Begin, std::size_t Bytes) {
 #endif
 }
 
-#if __has_include(<sys/mman.h>)
+#if __has_include(<sys/mman.h>) && __has_include(<unistd.h>)
 void* GrowHugeBlock(void* Old, std::size_t Used, std::size_t OldMapped, std::size_t Bytes) {
     // Mapped with room to spare, then cut to the boundary.
     void* Raw = mmap(nullptr, Bytes + HugeBlock, PROT_READ | PROT_WRITE,
