@@ -208,7 +208,10 @@ void TOutputFile::Keep() {
 }
 
 TMapping::TMapping(int Fd, std::size_t Size) {
-    void* Start = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+    // The whole file is read: its pages mapped in one call, where a fault
+    // for each run of them cost 10 us on a virtual machine
+    // (bench/html_bench.sh, the page faults under perf stat).
+    void* Start = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
     if (Start == MAP_FAILED)
         return;
     Data = static_cast<char*>(Start);

@@ -159,6 +159,35 @@ constexpr TExpandTable ExpandTableOf(const TEscapeTable& T) {
 template <int Table, bool InRow>
 inline constexpr TExpandTable ExpandTables = ExpandTableOf(Tables<Table, InRow>);
 
+// The bytes of a text of its own that come out as they are and begin no
+// ligature: a short text of only these is copied without the copy loop,
+// whose start costs more than a spreadsheet's short cell.
+struct TAsIs {
+    bool Byte[256] = {};
+    constexpr explicit TAsIs(const TEscapeTable& T) {
+        for (int C = 0; C < 256; ++C)
+            Byte[C] = T.Kind[C] == bkPlain && T.Length[C] == 1 &&
+                      T.Short[C].Bytes[0] == static_cast<char>(C) && !(T.HighStops && C >= 0x80) &&
+                      !IsControl(static_cast<unsigned char>(C)) &&
+                      !(T.Ligatures && (IsLigature(static_cast<char>(C), static_cast<char>(C)) ||
+                                        IsLigature(static_cast<char>(C), '`')));
+    }
+};
+template <int Table> inline constexpr TAsIs AsIs(Tables<Table, false>);
+constexpr std::size_t ShortText = 32;
+
+const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
+    const bool Keep = Unicode == umKeep;
+    switch (Mode) {
+    case emMarkup:
+        return Keep ? AsIs<tkMarkupKeep> : AsIs<tkMarkup>;
+    case emText:
+        return Keep ? AsIs<tkTextKeep> : AsIs<tkText>;
+    default:
+        return AsIs<tkPercent>;
+    }
+}
+
 const bool UseExpandKernel = HasExpandKernel();
 
 inline char* Put(char* Out, std::string_view Text) {
@@ -502,6 +531,17 @@ void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& 
                             std::size_t SpillAt) {
     if (!RowBegin)
         RowBegin = P;
+    if (!TextUntil && Out.Length() < SpillAt && static_cast<std::size_t>(End - P) <= ShortText) {
+        const TAsIs& Plain = AsIsOf(Mode, Unicode);
+        const char* Q = P;
+        while (Q != End && Plain.Byte[static_cast<unsigned char>(*Q)])
+            ++Q;
+        if (Q == End) {
+            Out.Append(std::string_view(P, static_cast<std::size_t>(End - P)));
+            P = End;
+            return;
+        }
+    }
     std::size_t NoTabs = 0;
     while (P != End && (Out.Length() < SpillAt || *P == ' '))
         Copy<false>(P, End, Out, NoTabs);

@@ -9,7 +9,16 @@
 // one call for sixteen pages: where the first write to each fresh page
 // faults on its own, a virtual machine spends 10 us a page on it, nearly
 // twice as much (bench/html_bench.sh, the page faults under perf stat).
+// Past 2 MB, an array lies in a block of its own, mapped on a 2 MB boundary
+// and asked for huge pages: a 4 KB page made ready in bulk still cost
+// 5.6 us on a virtual machine, 2.9 ms for 2 MB, and a huge page 0.2 ms,
+// which saved a tenth of the filter's time on a table of 10 MB
+// (bench/html_bench.sh). An array that fits one huge page stays small, as
+// its last huge page is partly empty. Such a block grows by moving its
+// pages, as realloc moves a large block's.
 #pragma once
+
+#include "SmallCopy.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -25,6 +34,15 @@
 // writing them, where the system can; nothing where it cannot.
 void PrefaultForWriting(void* Begin, std::size_t Bytes);
 
+// Blocks of at least HugeBlock bytes, a multiple of it, on a boundary of it.
+inline constexpr std::size_t HugeBlock = std::size_t(2) << 20;
+// A block of Bytes for huge pages, where the system has them, holding the
+// Used bytes of Old, which it frees: Old is a block of OldMapped bytes
+// from here, or from malloc where OldMapped is 0. Null where no memory is
+// left, and Old stays.
+void* GrowHugeBlock(void* Old, std::size_t Used, std::size_t OldMapped, std::size_t Bytes);
+void FreeHugeBlock(void* Block, std::size_t Bytes);
+
 template <class T> class TFlatArray {
     static_assert(std::is_trivially_copyable_v<T>, "moved by realloc");
 
@@ -36,7 +54,12 @@ public:
         Swap(Other);
         return *this;
     }
-    ~TFlatArray() { std::free(Items); }
+    ~TFlatArray() {
+        if (Mapped)
+            FreeHugeBlock(Items, Mapped);
+        else
+            std::free(Items);
+    }
 
     std::size_t size() const { return Count; }
     bool empty() const { return Count == 0; }
@@ -65,6 +88,17 @@ public:
         std::memcpy(static_cast<void*>(Items + Count), &Value, sizeof(T));
         ++Count;
     }
+    // A new last item, value-initialised, to be filled in place.
+    T& emplace_back() {
+        if (Count == Ready) {
+            if (Count == Capacity)
+                Grow(Count + 1);
+            Prefault(Count + 1);
+        }
+        T* const Item = ::new (static_cast<void*>(Items + Count)) T();
+        ++Count;
+        return *Item;
+    }
     void Append(const T* Values, std::size_t N) {
         if (N == 0)
             return;
@@ -73,7 +107,7 @@ public:
                 Grow(Count + N);
             Prefault(Count + N);
         }
-        std::memcpy(static_cast<void*>(Items + Count), Values, N * sizeof(T));
+        CopyBytes(static_cast<void*>(Items + Count), Values, N * sizeof(T));
         Count += N;
     }
     void pop_back() { --Count; }
@@ -82,13 +116,24 @@ public:
 private:
     void Grow(std::size_t Least) {
         const std::size_t Wanted = std::max({Least, Capacity * 2, std::size_t(16)});
-        if (Wanted > SIZE_MAX / sizeof(T))
+        if (Wanted > (SIZE_MAX - HugeBlock) / sizeof(T))
             throw std::bad_alloc();
-        void* Moved = std::realloc(static_cast<void*>(Items), Wanted * sizeof(T));
-        if (!Moved)
-            throw std::bad_alloc();
-        Items = static_cast<T*>(Moved);
-        Capacity = Wanted;
+        if (Wanted * sizeof(T) > HugeBlock) {
+            const std::size_t Bytes = (Wanted * sizeof(T) + HugeBlock - 1) & ~(HugeBlock - 1);
+            void* Moved =
+                GrowHugeBlock(static_cast<void*>(Items), Count * sizeof(T), Mapped, Bytes);
+            if (!Moved)
+                throw std::bad_alloc();
+            Items = static_cast<T*>(Moved);
+            Mapped = Bytes;
+            Capacity = Bytes / sizeof(T);
+        } else {
+            void* Moved = std::realloc(static_cast<void*>(Items), Wanted * sizeof(T));
+            if (!Moved)
+                throw std::bad_alloc();
+            Items = static_cast<T*>(Moved);
+            Capacity = Wanted;
+        }
         Ready = Count; // what lies beyond may be fresh
     }
     // Items up to Least, and a run of them beyond, are to be written.
@@ -105,9 +150,11 @@ private:
         std::swap(Count, Other.Count);
         std::swap(Capacity, Other.Capacity);
         std::swap(Ready, Other.Ready);
+        std::swap(Mapped, Other.Mapped);
     }
 
     T* Items = nullptr;
     std::size_t Count = 0, Capacity = 0;
-    std::size_t Ready = 0; // items whose pages are written or made ready
+    std::size_t Ready = 0;  // items whose pages are written or made ready
+    std::size_t Mapped = 0; // the bytes of a block of its own; 0 for malloc's
 };

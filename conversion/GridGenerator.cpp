@@ -180,17 +180,37 @@ std::vector<std::string> LettersOf(const TGrid& Grid, const TTableOptions& Optio
     return Letters;
 }
 
-// Each column's widest cell in characters, summed: a cell of lines as wide
-// as its longest, and a merged cell left to the columns' own cells.
-std::size_t WidestCellsOf(const TGrid& Grid, std::size_t Width) {
+// What the frame needs of the cells' runs before the first line, in one
+// pass over the cells and their runs, which a large table holds more of
+// than the cache does.
+struct TCellFacts {
+    // Each column's widest cell in characters, summed: a cell of lines as
+    // wide as its longest, and a merged cell left to the columns' own cells.
+    std::size_t WidestCells = 0;
+    bool Struck = false;  // some run is struck through
+    bool Colored = false; // some run's colour is written
+};
+
+TCellFacts FactsOf(const TGrid& Grid, const TTableOptions& Options, std::size_t Width) {
+    TCellFacts Facts;
+    const auto Note = [&Facts, &Options](const TRun& Run) {
+        Facts.Struck = Facts.Struck || Run.Strike;
+        Facts.Colored = Facts.Colored || WritesTextColor(Run, Options);
+    };
+    // Runs before the first cell's, which belong to no cell.
+    const std::size_t Before = Grid.Cells.empty() ? Grid.Runs.size() : Grid.Cells[0].FirstRun;
+    for (std::size_t R = 0; R < Before; ++R)
+        Note(Grid.Runs[R]);
     std::vector<std::size_t> Widest(Width, 0);
     for (const TGridCell& Cell : Grid.Cells) {
-        if (Cell.ColumnSpan != 1 || Cell.Column >= Width)
-            continue;
+        const bool Counted = Cell.ColumnSpan == 1 && Cell.Column < Width;
         std::size_t Line = 0, Longest = 0;
         std::uint32_t At = 0;
         for (std::uint32_t R = Cell.FirstRun, End = R + RunsOf(Grid, Cell); R < End; ++R) {
             const TRun& Run = Grid.Runs[R];
+            Note(Run);
+            if (!Counted)
+                continue;
             if (Run.Line != At) {
                 At = Run.Line;
                 Line = 0;
@@ -199,26 +219,25 @@ std::size_t WidestCellsOf(const TGrid& Grid, std::size_t Width) {
                 Line += StartsCharacter(C);
             Longest = std::max(Longest, Line);
         }
-        Widest[Cell.Column] = std::max(Widest[Cell.Column], Longest);
+        if (Counted)
+            Widest[Cell.Column] = std::max(Widest[Cell.Column], Longest);
     }
-    return std::accumulate(Widest.begin(), Widest.end(), std::size_t{0});
+    Facts.WidestCells = std::accumulate(Widest.begin(), Widest.end(), std::size_t{0});
+    return Facts;
 }
 
 // What the strike-through, merges, colours, S columns and, in markup mode,
 // the cells' commands need.
 unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
-                    const std::vector<std::string>& Letters) {
-    const bool Struck =
-        std::any_of(Grid.Runs.begin(), Grid.Runs.end(), [](const TRun& R) { return R.Strike; });
-    unsigned Packages = Struck ? pkUlem : 0u;
+                    const std::vector<std::string>& Letters, const TCellFacts& Facts) {
+    unsigned Packages = Facts.Struck ? pkUlem : 0u;
     if (Options.Multirow && std::any_of(Grid.Cells.begin(), Grid.Cells.end(),
                                         [](const TGridCell& C) { return C.RowSpan > 1; }))
         Packages |= pkMultirow;
-    if (std::any_of(Grid.Runs.begin(), Grid.Runs.end(),
-                    [&Options](const TRun& R) { return WritesTextColor(R, Options); }) ||
-        std::any_of(
-            Grid.Backgrounds.begin(), Grid.Backgrounds.end(),
-            [&Options](const TCellBackground& B) { return WritesBackground(B.Color, Options); }))
+    if (Facts.Colored || std::any_of(Grid.Backgrounds.begin(), Grid.Backgrounds.end(),
+                                     [&Options](const TCellBackground& B) {
+                                         return WritesBackground(B.Color, Options);
+                                     }))
         Packages |= pkXcolor;
     if (std::any_of(Letters.begin(), Letters.end(), IsSiunitxLetter))
         Packages |= pkSiunitx;
@@ -244,8 +263,9 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                             const TCancelFlag* Cancel) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
     const std::vector<std::string> Letters = LettersOf(Grid, Options, Width);
-    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters),
-                            Letters.empty() ? nullptr : &Letters, WidestCellsOf(Grid, Width)};
+    const TCellFacts Facts = FactsOf(Grid, Options, Width);
+    const TTableShape Shape{Width, Grid.Height, PackagesOf(Grid, Options, Letters, Facts),
+                            Letters.empty() ? nullptr : &Letters, Facts.WidestCells};
     const bool Sheet = Options.ColumnAlignment == aiSheet;
     // Asked once, not at every cell: the same for the whole table.
     const std::string_view Fallback = OwnLetter(Options);

@@ -4,6 +4,8 @@
 // times for every row.
 #pragma once
 
+#include "SmallCopy.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +24,7 @@ public:
     void SetEnd(const char* End) { Size = static_cast<std::size_t>(End - Data.get()); }
     void Append(std::string_view Text) {
         char* Out = Reserve(Text.size());
-        if (!Text.empty())
-            std::memcpy(Out, Text.data(), Text.size());
+        CopyBytes(Out, Text.data(), Text.size());
         Size += Text.size();
     }
     void Assign(std::string_view Text) {

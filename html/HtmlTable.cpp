@@ -100,29 +100,36 @@ bool IsTablePart(TKind Kind) {
            Kind == TKind::Cell || Kind == TKind::HeaderCell;
 }
 
-// The attributes that we read of an element; a view without data where
-// the element has none of that name (a value, empty or not, always has).
+// The attributes that we read of an element, each its value in the
+// tokenizer's list, which lasts as long as the tag; null where the element
+// has none of that name. Pointers, which a tag clears in a few stores where
+// views took a string instruction.
 struct TAttributes {
-    std::string_view Class, Style, ColumnSpan, RowSpan, Align;
-    std::string_view Background; // bgcolor
-    std::string_view Color;      // a <font>'s
+    const std::string_view *Class = nullptr, *Style = nullptr, *ColumnSpan = nullptr,
+                           *RowSpan = nullptr, *Align = nullptr;
+    const std::string_view* Background = nullptr; // bgcolor
+    const std::string_view* Color = nullptr;      // a <font>'s
     bool Hidden = false;
 };
 
-bool Has(std::string_view Attribute) {
-    return Attribute.data() != nullptr;
+bool Has(const std::string_view* Attribute) {
+    return Attribute != nullptr;
 }
 
-std::optional<std::string_view> ValueOf(std::string_view Attribute) {
-    return Has(Attribute) ? std::optional<std::string_view>(Attribute) : std::nullopt;
+std::string_view TextOf(const std::string_view* Attribute) {
+    return Has(Attribute) ? *Attribute : std::string_view();
+}
+
+std::optional<std::string_view> ValueOf(const std::string_view* Attribute) {
+    return Has(Attribute) ? std::optional<std::string_view>(*Attribute) : std::nullopt;
 }
 
 // The first of each name counts, as the standard drops later duplicates.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
-    const auto Take = [](std::string_view& Field, std::string_view Value) {
+    const auto Take = [](const std::string_view*& Field, const std::string_view& Value) {
         if (!Has(Field))
-            Field = Value;
+            Field = &Value;
     };
     for (const THtmlAttribute& A : List) {
         const std::string_view Name = A.Name;
@@ -176,15 +183,16 @@ bool EqualsIgnoringCase(std::string_view Text, std::string_view Lower) {
 }
 
 // The align attribute of a table's parts, which a browser reads as a
-// text-align below the author's rules.
-std::optional<TCellAlignment> AlignAttribute(std::string_view Value) {
+// text-align below the author's rules; caColumn for a value it does not
+// know, a plain byte where an optional came back through the stack.
+TCellAlignment AlignAttribute(std::string_view Value) {
     if (EqualsIgnoringCase(Value, "left") || EqualsIgnoringCase(Value, "justify"))
         return caLeft;
     if (EqualsIgnoringCase(Value, "center") || EqualsIgnoringCase(Value, "middle"))
         return caCenter;
     if (EqualsIgnoringCase(Value, "right"))
         return caRight;
-    return std::nullopt;
+    return caColumn;
 }
 
 // What the browser's own style sheet and the presentational attributes say
@@ -223,12 +231,13 @@ TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TForma
     if (Attributes.Hidden)
         Change.Hidden = true;
     if (Has(Attributes.Align) && IsTablePart(Kind) && Kind != TKind::Table)
-        if (const std::optional<TCellAlignment> Alignment = AlignAttribute(Attributes.Align))
+        if (const TCellAlignment Alignment = AlignAttribute(*Attributes.Align);
+            Alignment != caColumn)
             Change.Alignment = Alignment;
     if (Has(Attributes.Background) && IsTablePart(Kind) && Kind != TKind::Group)
-        Change.Background = ParseColor(Attributes.Background);
+        Change.Background = ParseColor(*Attributes.Background);
     if (Has(Attributes.Color) && Kind == TKind::Font)
-        Change.Color = ParseColor(Attributes.Color);
+        Change.Color = ParseColor(*Attributes.Color);
     return Change;
 }
 
@@ -346,14 +355,22 @@ struct TOpenElements {
     std::int32_t Top(std::uint32_t Name) const { return Names.Names[Name].Top; }
     std::int32_t Size() const { return static_cast<std::int32_t>(Elements.size()); }
 
-    void Push(TElement E) {
-        const TNames::TName& N = Names.Names[E.Name];
+    // The new innermost element, its format its parent's. Filled in place:
+    // one built aside and copied was read back before its stores had landed.
+    TElement& Push(std::uint32_t Name, TKind Kind) {
+        TNames::TName& N = Names.Names[Name];
         const std::int32_t At = Size();
+        const std::int32_t Special = N.Special ? At : At == 0 ? -1 : Elements.back().Special;
+        const std::int32_t Boundary = N.Boundary ? At : At == 0 ? -1 : Elements.back().Boundary;
+        TElement& E = Elements.emplace_back();
+        E.Name = Name;
+        E.Kind = Kind;
+        E.Format = At == 0 ? TFormat() : Elements[static_cast<std::size_t>(At) - 1].Format;
         E.SameBelow = N.Top;
-        E.Special = N.Special ? At : Elements.empty() ? -1 : Elements.back().Special;
-        E.Boundary = N.Boundary ? At : Elements.empty() ? -1 : Elements.back().Boundary;
-        Names.Names[E.Name].Top = At;
-        Elements.push_back(E);
+        E.Special = Special;
+        E.Boundary = Boundary;
+        N.Top = At;
+        return E;
     }
     void Pop() {
         Names.Names[Elements.back().Name].Top = Elements.back().SameBelow;
@@ -463,31 +480,37 @@ struct TReader : THtmlHandler {
         const TTag Tag = Names.Names[Id].Tag;
         ImpliedEnds(Id, Tag.Kind);
         const TKind Kind = Tag.Kind;
-        TOpenElements::TElement E{Id, Kind, Open.Format()};
         if (Hidden.Inside() || IsHidden(Kind)) {
             Hidden.Enter(Kind);
             if (!Tag.Void)
-                Open.Push(E);
+                Open.Push(Id, Kind);
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
-        TFormatChange Change = DefaultsOf(Kind, Attributes, E.Format);
-        Styles.Cascade(Name, Attributes.Class, Change);
+        TFormatChange Change = DefaultsOf(Kind, Attributes, Open.Format());
+        Styles.Cascade(Name, TextOf(Attributes.Class), Change);
         if (Has(Attributes.Style))
-            Change.Then(ParseDeclarations(Attributes.Style));
+            Change.Then(ParseDeclarations(*Attributes.Style));
         if (Change.Hidden.value_or(false)) {
             // Hidden as a <script> is, whatever it holds; an element without
             // an end tag holds nothing.
             if (!Tag.Void) {
-                E.Kind = TKind::Hidden;
-                Hidden.Enter(E.Kind);
-                Open.Push(E);
+                Hidden.Enter(TKind::Hidden);
+                Open.Push(Id, TKind::Hidden);
             }
             return;
         }
         if (IsTablePart(Kind))
             Change.Vertical.reset(); // a cell's vertical-align places its content, not raises it
-        Change.ApplyTo(E.Format);
+        // Made where it is kept; an element without an end tag keeps none.
+        TFormat Unkept;
+        TFormat* Own = &Unkept;
+        if (Tag.Void)
+            Unkept = Open.Format();
+        else
+            Own = &Open.Push(Id, Kind).Format;
+        TFormat& Format = *Own;
+        Change.ApplyTo(Format);
 
         switch (Kind) {
         case TKind::Table:
@@ -505,7 +528,7 @@ struct TReader : THtmlHandler {
         case TKind::HeaderCell:
             if (Content.InTable())
                 Model.StartCell(ValueOf(Attributes.ColumnSpan), ValueOf(Attributes.RowSpan),
-                                Kind == TKind::HeaderCell, E.Format.Alignment, E.Format.Background);
+                                Kind == TKind::HeaderCell, Format.Alignment, Format.Background);
             break;
         case TKind::Caption:
             if (Content.InTable())
@@ -520,14 +543,12 @@ struct TReader : THtmlHandler {
                 Model.SoftBreak();
             break;
         case TKind::Shown:
-            if (!E.Format.Invisible)
+            if (!Format.Invisible)
                 Content.Shown();
             break;
         default:
             break;
         }
-        if (!Tag.Void)
-            Open.Push(E);
     }
 
     // What a start tag of this name ends before it opens.
@@ -703,8 +724,7 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
         Why = Fault;
     else if (R.Model.TooLarge())
         Why = "its table has more than " + std::to_string(MaxSlots) + " cells";
-    else if (std::any_of(R.Model.Grid().Cells.begin(), R.Model.Grid().Cells.end(),
-                         [](const TGridCell& C) { return C.ColumnSpan > MaxTexSpan; }))
+    else if (R.Model.WidestSpan() > MaxTexSpan)
         Why = "a cell of its table spans more than " + std::to_string(MaxTexSpan) +
               " columns, more than TeX can span";
     else if (R.Model.Grid().Width == 0 || R.Model.Grid().Height == 0)

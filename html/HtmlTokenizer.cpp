@@ -237,12 +237,14 @@ private:
         const char* const Start = P;
         if (!(ClassOf(*P) & bcCare)) {
             // The first byte is the name's whatever it is: a leading "="
-            // belongs to an attribute's name.
-            ++P;
-            while (P < End && !(ClassOf(*P) & (Stops | bcCare)))
-                ++P;
-            if (P == End || !(ClassOf(*P) & bcCare))
-                return {Start, 0, static_cast<std::size_t>(P - Start)};
+            // belongs to an attribute's name. A local pointer, which the
+            // loop need not store at every byte.
+            const char* Q = P + 1;
+            while (Q < End && !(ClassOf(*Q) & (Stops | bcCare)))
+                ++Q;
+            P = Q;
+            if (Q == End || !(ClassOf(*Q) & bcCare))
+                return {Start, 0, static_cast<std::size_t>(Q - Start)};
         }
         const std::size_t Offset = Arena.size();
         Arena.append(Start, static_cast<std::size_t>(P - Start));
@@ -289,9 +291,15 @@ private:
             Handler.EndTag(Name);
             return;
         }
-        Attributes.clear();
-        for (const TSpan& S : Spans)
-            Attributes.push_back({View(S.Name), View(S.Value)});
+        // Each view stored where it goes: one built whole on the stack and
+        // then copied was read back before its stores had landed.
+        Attributes.resize(Spans.size());
+        THtmlAttribute* Out = Attributes.data();
+        for (const TSpan& S : Spans) {
+            Out->Name = View(S.Name);
+            Out->Value = View(S.Value);
+            ++Out;
+        }
         Handler.StartTag(Name, Attributes, SelfClosing);
         if (const TRawText Raw = RawTextOf(Name))
             RawText(Raw);
@@ -334,10 +342,12 @@ private:
     template <typename TEnds> TPiece Value(TEnds Ends) {
         const auto Plain = [&Ends](char C) { return !Ends(C) && C != '&' && C != '\0'; };
         const char* Start = P;
-        while (P < End && Plain(*P))
-            ++P;
-        if (P == End || Ends(*P))
-            return {Start, 0, static_cast<std::size_t>(P - Start)};
+        const char* Q = P;
+        while (Q < End && Plain(*Q))
+            ++Q;
+        P = Q;
+        if (Q == End || Ends(*Q))
+            return {Start, 0, static_cast<std::size_t>(Q - Start)};
         const std::size_t Offset = Arena.size();
         Arena.append(Start, static_cast<std::size_t>(P - Start));
         while (P < End && !Ends(*P)) {

@@ -6,11 +6,10 @@
 
 namespace {
 
-// The HTML standard's rules for parsing non-negative integers.
-std::optional<std::size_t> NonNegativeInteger(std::optional<std::string_view> Text) {
-    if (!Text)
-        return std::nullopt;
-    std::string_view S = *Text;
+// The HTML standard's rules for parsing non-negative integers; Otherwise
+// where S holds none. A plain number, as an optional came back through the
+// stack and was read before its flag's store had landed.
+std::size_t NonNegativeInteger(std::string_view S, std::size_t Otherwise) {
     while (!S.empty() && IsAsciiSpace(S.front()))
         S.remove_prefix(1);
     bool Negative = false;
@@ -19,13 +18,13 @@ std::optional<std::size_t> NonNegativeInteger(std::optional<std::string_view> Te
         S.remove_prefix(1);
     }
     if (S.empty() || S.front() < '0' || S.front() > '9')
-        return std::nullopt;
+        return Otherwise;
     std::size_t Value = 0;
     for (; !S.empty() && S.front() >= '0' && S.front() <= '9'; S.remove_prefix(1))
         Value = std::min<std::size_t>(Value * 10 + static_cast<std::size_t>(S.front() - '0'),
                                       SIZE_MAX / 20);
     if (Negative && Value != 0)
-        return std::nullopt;
+        return Otherwise;
     return Value;
 }
 
@@ -169,9 +168,8 @@ void TTableModel::EndRow() {
     ++Y;
 }
 
-void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
-                            std::optional<std::string_view> RowSpanText, bool Header,
-                            TCellAlignment Alignment, std::uint32_t Background) {
+void TTableModel::StartCellOf(std::string_view ColumnSpanText, std::string_view RowSpanText,
+                              bool Header, TCellAlignment Alignment, std::uint32_t Background) {
     if (!InRow)
         StartRow();
     if (Refused)
@@ -181,11 +179,11 @@ void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
         ++X;
     if (X == Built.Width && !SetWidth(X + 1))
         return;
-    std::size_t ColumnSpan = NonNegativeInteger(ColumnSpanText).value_or(1);
+    std::size_t ColumnSpan = NonNegativeInteger(ColumnSpanText, 1);
     if (ColumnSpan == 0)
         ColumnSpan = 1;
     ColumnSpan = std::min(ColumnSpan, MaxColumnSpan);
-    std::size_t RowSpan = std::min(NonNegativeInteger(RowSpanText).value_or(1), MaxRowSpan);
+    std::size_t RowSpan = std::min(NonNegativeInteger(RowSpanText, 1), MaxRowSpan);
     const bool Grows = RowSpan == 0;
     RowSpan = std::max<std::size_t>(RowSpan, 1);
     if (X + ColumnSpan > Built.Width && !SetWidth(X + ColumnSpan))
@@ -209,6 +207,7 @@ void TTableModel::StartCell(std::optional<std::string_view> ColumnSpanText,
         Built.Backgrounds.push_back({static_cast<std::uint32_t>(Built.Cells.size()), Background});
     }
     Built.Cells.push_back(New);
+    Widest = std::max(Widest, ColumnSpan);
     X += ColumnSpan;
     InCell = true;
     Cell.Start(Built);

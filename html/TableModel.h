@@ -68,7 +68,13 @@ public:
     // Spans as the attributes give them, none where there is none.
     void StartCell(std::optional<std::string_view> ColumnSpan,
                    std::optional<std::string_view> RowSpan, bool Header = false,
-                   TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor);
+                   TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor) {
+        // An empty value parses as none does. Views, unlike optionals,
+        // travel in registers: an optional built just before the call was
+        // read back before its stores had landed.
+        StartCellOf(ColumnSpan.value_or(std::string_view()), RowSpan.value_or(std::string_view()),
+                    Header, Alignment, Background);
+    }
     // The same from NUL-terminated text, null where there is none.
     void StartCell(const char* ColumnSpan, const char* RowSpan, bool Header = false,
                    TCellAlignment Alignment = caColumn, std::uint32_t Background = NoColor) {
@@ -88,10 +94,14 @@ public:
     void SoftBreak(); // a block element's start or end
 
     bool TooLarge() const { return Refused; }
+    // The most columns that one cell spans; 0 before the first cell.
+    std::size_t WidestSpan() const { return Widest; }
     const TGrid& Grid() const { return Built; }
     TGrid TakeGrid() { return std::move(Built); }
 
 private:
+    void StartCellOf(std::string_view ColumnSpan, std::string_view RowSpan, bool Header,
+                     TCellAlignment Alignment, std::uint32_t Background);
     bool SetWidth(std::size_t Width);
     bool SetHeight(std::size_t Height);
     void Grow();
@@ -101,6 +111,7 @@ private:
     bool GroupOpen = false, InRow = false, InCell = false;
     bool InCaption = false, CaptionSeen = false, CaptionSpace = false;
     bool Refused = false;
+    std::size_t Widest = 0; // kept as cells come, where a pass over them would read them again
     std::vector<std::size_t> CoveredUntil; // for each column, the row below its slots taken
     std::vector<std::size_t> Growing;      // the cells of rowspan 0
     TCellText Cell;

@@ -448,6 +448,36 @@ TEST(GeneratorProperties, MarkupMatchesTheReference) {
     }
 }
 
+// A spreadsheet's short cell takes a shortcut past the copy loop, a long
+// one the loop itself: every byte, alone and beside its neighbours, comes
+// out of a short text as it does where spaces make the text long. (In
+// markup mode a backslash, dollar or brace reads the whole cell as markup,
+// spaces and all.)
+TEST(GeneratorProperties, ShortTextsEscapeAsLongOnes) {
+    const std::string Padding(40, ' ');
+    for (const TEscapeMode Mode : {emMarkup, emText, emPercent})
+        for (const TUnicodeMode Unicode : {umConvert, umKeep})
+            for (int B = 1; B < 256; ++B) {
+                const char C = static_cast<char>(B);
+                if (Mode == emMarkup && (C == '\\' || C == '$' || C == '{'))
+                    continue;
+                for (const std::string& Text :
+                     {std::string(1, C), std::string(2, C), "a" + std::string(1, C),
+                      std::string(1, C) + "`", "v8" + std::string(1, C) + "2",
+                      std::string(31, 'x') + C, std::string(32, 'x') + C}) {
+                    const auto Escaped = [Mode, Unicode](const std::string& T) {
+                        TCellEscaper Escaper(Mode, Unicode);
+                        TLineBuffer Out;
+                        Escaper.AppendText(T, Out);
+                        return std::string(Out.View());
+                    };
+                    EXPECT_EQ(Escaped(Text) + Padding, Escaped(Text + Padding))
+                        << "mode " << Mode << ", unicode " << Unicode << ", text "
+                        << testing::PrintToString(Text);
+                }
+            }
+}
+
 // Row lines equal rows, every "%" escaped once, no other cell byte lost.
 TEST(GeneratorProperties, RowsPercentsAndBytesAccountedFor) {
     std::mt19937 Random(11);

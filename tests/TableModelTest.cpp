@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <ostream>
 #include <sstream>
@@ -133,6 +134,11 @@ TEST_P(LayoutCase, PlacesEachCell) {
     EXPECT_EQ(Model.Grid().Width, C.Width);
     EXPECT_EQ(Model.Grid().Height, C.Height);
     EXPECT_EQ(PlacesOf(Model.Grid()), C.Cells);
+    // Kept as the cells come, for the reader's test against TeX's cap.
+    std::uint32_t Widest = 0;
+    for (const TPlace& P : C.Cells)
+        Widest = std::max(Widest, P.ColumnSpan);
+    EXPECT_EQ(Model.WidestSpan(), Widest);
 }
 
 INSTANTIATE_TEST_SUITE_P(TableModel, LayoutCase, testing::ValuesIn(LayoutCases),
@@ -205,7 +211,8 @@ TEST(TableModel, PlacesAtTheCapsAreKept) {
 }
 
 // The grid's arrays grow in place and make their pages ready ahead of
-// their end: every item written, by one or by many, reads back.
+// their end, past 2 MB in blocks of their own: every item written, by one
+// or by many, reads back.
 TEST(FlatArray, KeepsEveryItemAcrossGrowth) {
     TFlatArray<std::uint32_t> Items;
     std::vector<std::uint32_t> Expected;
@@ -235,6 +242,22 @@ TEST(FlatArray, KeepsEveryItemAcrossGrowth) {
     }
     EXPECT_TRUE(Holds(Items, Again));
     EXPECT_TRUE(Holds(Copy, Expected));
+}
+
+// The few bytes of a cell's text are copied without memcpy: every length
+// about the sizes of its loads, from and to every alignment, writes exactly
+// those bytes.
+TEST(SmallCopy, CopiesWhatMemcpyCopies) {
+    std::string From(64, '\0');
+    for (std::size_t I = 0; I < From.size(); ++I)
+        From[I] = static_cast<char>('a' + I % 26);
+    for (std::size_t Bytes = 0; Bytes <= 40; ++Bytes)
+        for (std::size_t Shift = 0; Shift < 8; ++Shift) {
+            std::string Expected(64, '.'), Copied(64, '.');
+            std::memcpy(&Expected[Shift], &From[7 - Shift], Bytes);
+            CopyBytes(&Copied[Shift], &From[7 - Shift], Bytes);
+            ASSERT_EQ(Copied, Expected) << Bytes << " bytes, shift " << Shift;
+        }
 }
 
 // What the parser hands over between cells (the white space between </td>
