@@ -352,12 +352,11 @@ void Convert(const TCommandLine& Line) {
     // to be written in segments.
     std::optional<TSegmentWorkers> Workers;
     const std::uint64_t Known = Input.KnownSize();
-    if (const unsigned Threads = ThreadsOf(Line, Known);
-        MayThread && Threads > 1 && Known >= MinSegmentsPerThread * Threads * SegmentBytes)
+    const unsigned Threads = ThreadsOf(Line, Known);
+    if (MayThread && Threads > 1 && Known >= MinSegmentsPerThread * Threads * SegmentBytes)
         Workers.emplace(Threads, SegmentBytes);
     // The first reading too, where it may go in pieces.
-    const std::size_t Pieces =
-        Workers && !NeedsNumbers(Options) ? PiecesOf(ThreadsOf(Line, Known), Known) : 0;
+    const std::size_t Pieces = Workers && !NeedsNumbers(Options) ? PiecesOf(Threads, Known) : 0;
     TConversionReport Report;
     if (Line.From == ifHtml) {
         // Read whole, since the table's width is known only at its end.

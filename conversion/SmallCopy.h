@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <cstring>
 
+// Bytes from one to two words: the first word and the last, which overlap
+// where Bytes is less than two.
+template <typename TWord>
+inline void CopyEnds(unsigned char* Out, const unsigned char* In, std::size_t Bytes) {
+    TWord Head, Tail;
+    std::memcpy(&Head, In, sizeof Head);
+    std::memcpy(&Tail, In + Bytes - sizeof Tail, sizeof Tail);
+    std::memcpy(Out, &Head, sizeof Head);
+    std::memcpy(Out + Bytes - sizeof Tail, &Tail, sizeof Tail);
+}
+
 // As memcpy(To, From, Bytes), the ranges apart.
 inline void CopyBytes(void* To, const void* From, std::size_t Bytes) {
     auto* const Out = static_cast<unsigned char*>(To);
@@ -15,18 +26,9 @@ inline void CopyBytes(void* To, const void* From, std::size_t Bytes) {
     if (Bytes > 16) {
         std::memcpy(Out, In, Bytes);
     } else if (Bytes >= 8) {
-        // Two words that overlap where Bytes is less than 16.
-        std::uint64_t Head, Tail;
-        std::memcpy(&Head, In, 8);
-        std::memcpy(&Tail, In + Bytes - 8, 8);
-        std::memcpy(Out, &Head, 8);
-        std::memcpy(Out + Bytes - 8, &Tail, 8);
+        CopyEnds<std::uint64_t>(Out, In, Bytes);
     } else if (Bytes >= 4) {
-        std::uint32_t Head, Tail;
-        std::memcpy(&Head, In, 4);
-        std::memcpy(&Tail, In + Bytes - 4, 4);
-        std::memcpy(Out, &Head, 4);
-        std::memcpy(Out + Bytes - 4, &Tail, 4);
+        CopyEnds<std::uint32_t>(Out, In, Bytes);
     } else if (Bytes > 0) {
         // One, two or three: the first, the middle and the last byte.
         const unsigned char First = In[0], Middle = In[Bytes / 2], Last = In[Bytes - 1];

@@ -296,11 +296,9 @@ struct TNames {
     }
 
     std::uint32_t IdOf(std::string_view Name) {
-        if (Last != NoName && Same(Names[Last].Text, Name))
-            return Last;
-        std::size_t Slot = SlotOf(Name);
-        if (Slots[Slot] != NoName)
-            return Last = Slots[Slot];
+        if (const std::uint32_t Id = Find(Name); Id != NoName)
+            return Id;
+        const std::size_t Slot = SlotOf(Name);
         // The standard's special elements, of those a table's HTML meets.
         static const std::unordered_set<std::string_view> SpecialNames = {
             "address",  "applet",     "area",    "article",  "aside",    "base",   "blockquote",
