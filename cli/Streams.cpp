@@ -103,6 +103,8 @@ private:
 TOutput::TOutput(int Fd, std::string_view LineEnd, std::string What)
     : Fd(Fd), Ending(LineEnd), What(std::move(What)), Buffer(new char[BlockSize + 2]) {
     std::memcpy(EndBytes, LineEnd.data(), std::min(LineEnd.size(), sizeof EndBytes));
+    struct stat Info;
+    Uncopied = ::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode);
 }
 
 void TOutput::Add(std::string_view Line) {
@@ -123,7 +125,12 @@ void TOutput::Add(std::string_view Line) {
 }
 
 void TOutput::AddLines(std::string_view Lines) {
-    if (Used + Lines.size() <= BlockSize) {
+    // A segment's lines go out from the worker's buffer as they are: a copy
+    // here would pull them into this thread's cache, and the worker would
+    // then take them back before it writes the next segment. Not into a
+    // file, whose write fills its cache's pages as it copies and so holds
+    // the worker's buffer longer than a copy would.
+    if ((!Uncopied || Lines.size() < DirectBytes) && Used + Lines.size() <= BlockSize) {
         std::memcpy(Buffer.get() + Used, Lines.data(), Lines.size());
         Used += Lines.size();
         return;

@@ -35,8 +35,10 @@ class TOutput {
 public:
     TOutput(int Fd, std::string_view LineEnd, std::string What = "standard output");
     void Add(std::string_view Line);
-    // Lines each already followed by LineEnd.
+    // Lines each already followed by LineEnd; at least DirectBytes of them
+    // are written at once, uncopied, where the output is no regular file.
     void AddLines(std::string_view Lines);
+    static constexpr std::size_t DirectBytes = BlockSize / 4;
     void Flush();
     std::string_view LineEnd() const { return Ending; }
 
@@ -49,6 +51,7 @@ private:
     std::string What;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
+    bool Uncopied = false; // long runs of lines: see AddLines
 };
 
 // An output file that appears whole or not at all: written as an unnamed
