@@ -28,6 +28,9 @@ public:
     std::size_t Characters(std::size_t LongestRow, std::size_t Columns) const;
     // The text has run on past the sample: what follows changes no width.
     bool Sampled() const { return Seen > SampleBytes; }
+    // Takes no sample: for a piece of a text past its start, whose widths
+    // the start's sample gives.
+    void SkipSample() { Seen = SampleBytes + 1; }
 
     static constexpr std::size_t SampleBytes = std::size_t{64} << 10;
 

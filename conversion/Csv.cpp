@@ -564,6 +564,7 @@ char TCsvMeasure::JudgeDelimiter(std::string_view Head, bool Complete) {
 void TCsvMeasure::StartPiece(std::uint64_t Offset, bool AfterCR) {
     Counter.Fed = static_cast<std::uintptr_t>(Offset);
     Counter.Counts.StartPiece(Counter.Fed);
+    Widths.SkipSample();
     if (AfterCR)
         Reader.StartAfterCR();
 }

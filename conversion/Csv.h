@@ -202,7 +202,8 @@ public:
     static char JudgeDelimiter(std::string_view Head, bool Complete);
     static constexpr std::size_t HeadBytes = 64 * 1024; // the most it judges by
     // Measures a piece of a longer text from its byte Offset on, where a
-    // record may start (FindPieceStart), for Join; a delimiter given.
+    // record may start (FindPieceStart), for Join; a delimiter given. It
+    // takes no sample of the columns' widths, which the text's start gives.
     // Before the first block.
     void StartPiece(std::uint64_t Offset, bool AfterCR);
     // A record is being read: where the blocks so far end, no piece starts.

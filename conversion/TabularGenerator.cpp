@@ -276,6 +276,7 @@ bool TRowCounts::Join(const TRowCounts& Piece, const std::vector<TRowMark>& Piec
 void TTextMeasure::StartPiece(std::uint64_t Offset, bool AfterCR) {
     Fed = static_cast<std::uintptr_t>(Offset);
     Counts.StartPiece(Fed);
+    Widths.SkipSample();
     this->AfterCR = AfterCR;
 }
 
