@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -435,6 +436,15 @@ int main(int argc, char** argv) {
     // A closed pipe is seen as a failed write, which then ends us as the
     // signal would, the same whatever disposition we inherited.
     std::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+    // Each segment's writer frees its buffers and the next takes them
+    // again: returned to the system at each free, as the threads' heaps
+    // otherwise are once their free top passes a few pages, they would be
+    // touched anew for every segment. Untouched pages take no memory, so a
+    // heap may grow by more at once.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
+#endif
 
     const TCommandLine Line = ParseCommandLine(argc, argv);
     switch (Line.Action) {
