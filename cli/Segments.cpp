@@ -60,6 +60,10 @@ struct TPlace {
 constexpr std::size_t WithRoom(std::size_t Bytes) {
     return Bytes + Bytes / 2;
 }
+// A segment runs on past its size to the end of the row that crosses it:
+// room made ready for a row this long, so that a segment's buffers seldom
+// grow into pages not yet touched.
+constexpr std::size_t OverhangBytes = 4096;
 
 } // namespace
 
@@ -88,11 +92,12 @@ struct TSegmentWorkers::TState {
     std::vector<std::exception_ptr> JobErrors;
 
     void Prepare(TWorker& W) const {
-        W.Input.Size = WithRoom(SegmentBytes);
+        const std::size_t Ready = WithRoom(SegmentBytes + OverhangBytes);
+        W.Input.Size = Ready;
         W.Input.Data.reset(new char[W.Input.Size]);
         std::memset(W.Input.Data.get(), 0, W.Input.Size);
         for (TSlot& Slot : W.Slots)
-            std::memset(Slot.Lines.Reserve(WithRoom(SegmentBytes)), 0, WithRoom(SegmentBytes));
+            std::memset(Slot.Lines.Reserve(Ready), 0, Ready);
     }
 
     void Run(std::size_t Index) {
