@@ -9,13 +9,13 @@
 // one call for sixteen pages: where the first write to each fresh page
 // faults on its own, a virtual machine spends 10 us a page on it, nearly
 // twice as much (bench/html_bench.sh, the page faults under perf stat).
-// Past 2 MB, an array lies in a block of its own, mapped on a 2 MB boundary
-// and asked for huge pages: a 4 KB page made ready in bulk still cost
-// 5.6 us on a virtual machine, 2.9 ms for 2 MB, and a huge page 0.2 ms,
-// which saved a tenth of the filter's time on a table of 10 MB
-// (bench/html_bench.sh). An array that fits one huge page stays small, as
-// its last huge page is partly empty. Such a block grows by moving its
-// pages, as realloc moves a large block's.
+// From 512 KB on, an array lies in a block of its own, mapped on a 2 MB
+// boundary and asked for huge pages: a 4 KB page made ready in bulk still
+// cost 5.6 us on a virtual machine, 2.9 ms for 2 MB, and a huge page 0.2 ms,
+// which saved a tenth of the filter's time on a table of 10 MB; moving at
+// 512 KB rather than at 2 MB, though part of the last huge page may stay
+// empty, took another 14 % off for 5 % more memory (bench/html_bench.sh).
+// Such a block grows by moving its pages, as realloc moves a large block's.
 #pragma once
 
 #include "SmallCopy.h"
@@ -36,6 +36,8 @@ void PrefaultForWriting(void* Begin, std::size_t Bytes);
 
 // Blocks of at least HugeBlock bytes, a multiple of it, on a boundary of it.
 inline constexpr std::size_t HugeBlock = std::size_t(2) << 20;
+// The size from which an array lies in such a block.
+inline constexpr std::size_t HugeFrom = HugeBlock / 4;
 // A block of Bytes for huge pages, where the system has them, holding the
 // Used bytes of Old, which it frees: Old is a block of OldMapped bytes
 // from here, or from malloc where OldMapped is 0. Null where no memory is
@@ -118,7 +120,7 @@ private:
         const std::size_t Wanted = std::max({Least, Capacity * 2, std::size_t(16)});
         if (Wanted > (SIZE_MAX - HugeBlock) / sizeof(T))
             throw std::bad_alloc();
-        if (Wanted * sizeof(T) > HugeBlock) {
+        if (Wanted * sizeof(T) >= HugeFrom) {
             const std::size_t Bytes = (Wanted * sizeof(T) + HugeBlock - 1) & ~(HugeBlock - 1);
             void* Moved =
                 GrowHugeBlock(static_cast<void*>(Items), Count * sizeof(T), Mapped, Bytes);

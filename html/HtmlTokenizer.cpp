@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -67,6 +68,14 @@ constexpr std::size_t LongestLegacyName = 6;
 constexpr std::size_t LongestName = 32;
 
 const char* FindReference(std::string_view Name) {
+    // The few that spreadsheets write, asked first: the table's 2,231
+    // entries cost two dozen page faults to build, on a document that may
+    // hold no other reference.
+    static constexpr std::pair<std::string_view, const char*> Common[] = {
+        {"amp;", "&"}, {"lt;", "<"}, {"gt;", ">"}, {"quot;", "\""}, {"nbsp;", "\xC2\xA0"}};
+    for (const auto& [Known, Text] : Common)
+        if (Name == Known)
+            return Text;
     // Hashed once: a binary search of the 2,231 names took 600
     // instructions a reference, and a spreadsheet writes "&amp;" for each
     // ampersand of its cells.

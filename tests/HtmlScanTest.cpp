@@ -1,15 +1,17 @@
 // The tokenizer's fast byte searches against their plain references, with
 // every byte that they stop at placed at every position of buffers that
 // end before, on and after a block's edge, and the UTF-8 check against one
-// decoded sequence at a time.
+// decoded sequence at a time; the named references against their table.
 #include "html/HtmlScan.h"
 #include "conversion/Unicode.h"
+#include "html/CharacterReferences.h"
 #include "html/HtmlTokenizer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,24 @@ TEST(Html, InvalidUtf8ReplacedAsOneSequenceAtATime) {
             else
                 ASSERT_EQ(Bytes, Expected) << "at " << At;
         }
+}
+
+// The text that the tokenizer hands on, joined.
+struct TTextOnly : THtmlHandler {
+    std::string Joined;
+    void StartTag(std::string_view, const std::vector<THtmlAttribute>&, bool) override {}
+    void EndTag(std::string_view) override {}
+    void Text(std::string_view T) override { Joined += T; }
+};
+
+TEST(Html, EveryNamedReferenceReadsAsTheTableHasIt) {
+    // The common ones are looked up before the table: both must agree.
+    for (std::size_t I = 0; I < CharacterReferenceCount; ++I) {
+        const TCharacterReference& R = CharacterReferences[I];
+        TTextOnly Handler;
+        TokenizeHtml(std::string("&") + R.Name, Handler);
+        ASSERT_EQ(Handler.Joined, R.Text) << R.Name;
+    }
 }
 
 } // namespace
