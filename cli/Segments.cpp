@@ -91,8 +91,11 @@ struct TSegmentWorkers::TState {
     std::size_t Jobs = 0, NextJob = 0, JobsEnded = 0;
     std::vector<std::exception_ptr> JobErrors;
 
+    // The room that a worker's buffers are made ready with.
+    std::size_t ReadyBytes() const { return WithRoom(SegmentBytes + OverhangBytes); }
+
     void Prepare(TWorker& W) const {
-        const std::size_t Ready = WithRoom(SegmentBytes + OverhangBytes);
+        const std::size_t Ready = ReadyBytes();
         W.Input.Size = Ready;
         W.Input.Data.reset(new char[W.Input.Size]);
         std::memset(W.Input.Data.get(), 0, W.Input.Size);
@@ -152,7 +155,7 @@ struct TSegmentWorkers::TState {
         Lock.unlock();
         try {
             if (!Input.Data) {
-                Input.Size = WithRoom(SegmentBytes);
+                Input.Size = ReadyBytes();
                 Input.Data.reset(new char[Input.Size]);
             }
             (*Job)(I, Input.Data.get(), Input.Size);
