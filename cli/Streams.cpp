@@ -226,17 +226,33 @@ TMapping::TMapping(int Fd, std::size_t Size) {
     ::madvise(Data, Size, MADV_SEQUENTIAL);
 }
 
+void TMapping::Release(const char* Before) {
+    const auto At = reinterpret_cast<std::uintptr_t>(Before);
+    const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
+    if (!Data || At < Begin || At > Begin + Size)
+        return; // not of this mapping: the bytes were decoded into a copy
+    static const std::size_t Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t To = (At - Begin) / Page * Page;
+    if (To <= Released)
+        return;
+    // Only unmapped from the process: the page cache keeps the file.
+    if (::madvise(Data + Released, To - Released, MADV_DONTNEED) == 0)
+        Released = To;
+}
+
 TMapping::~TMapping() {
     if (Data)
         ::munmap(Data, Size);
 }
 
 TMapping::TMapping(TMapping&& Other) noexcept
-    : Data(std::exchange(Other.Data, nullptr)), Size(std::exchange(Other.Size, 0)) {}
+    : Data(std::exchange(Other.Data, nullptr)), Size(std::exchange(Other.Size, 0)),
+      Released(std::exchange(Other.Released, 0)) {}
 
 TMapping& TMapping::operator=(TMapping&& Other) noexcept {
     std::swap(Data, Other.Data);
     std::swap(Size, Other.Size);
+    std::swap(Released, Other.Released);
     return *this;
 }
 

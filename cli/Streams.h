@@ -86,10 +86,14 @@ public:
     TMapping& operator=(TMapping&& Other) noexcept;
 
     std::string_view View() const { return {Data, Size}; }
+    // Gives back the pages wholly before Before, which nothing reads again:
+    // a mapped file's pages count in the process's memory while mapped.
+    void Release(const char* Before);
 
 private:
     char* Data = nullptr;
     std::size_t Size = 0;
+    std::size_t Released = 0; // bytes from Data, a multiple of the page size
 };
 
 // The filter's input: a file by name, or standard input for "-".
@@ -109,6 +113,9 @@ public:
     std::string_view Read();
     // The whole input: a regular file mapped, anything else read into memory.
     std::string_view Whole();
+    // Where Whole's bytes before Before will not be read again; their
+    // memory is given back where it can be.
+    void Release(const char* Before) { Mapped.Release(Before); }
 
 private:
     int Fd;

@@ -363,7 +363,10 @@ void Convert(const TCommandLine& Line) {
         // Read whole, since the table's width is known only at its end.
         TGrid Grid;
         std::string Why, Decoded;
-        if (!ReadHtmlTable(HtmlInUtf8(Input.Whole(), Decoded), Grid, Why))
+        // The mapped file's pages given back as the reading passes them,
+        // so that the file and the grid are not held whole at once.
+        const TPassedInput Passed = [&Input](const char* Before) { Input.Release(Before); };
+        if (!ReadHtmlTable(HtmlInUtf8(Input.Whole(), Decoded), Grid, Why, nullptr, &Passed))
             throw TFailure("no single table in the HTML of " + Input.Name() + ": " + Why);
         if (Grid.Cells.empty())
             throw TFailure(NoCells);

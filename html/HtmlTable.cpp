@@ -698,8 +698,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
-bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
-                   const TCancelFlag* Cancel) {
+bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why, const TCancelFlag* Cancel,
+                   const TPassedInput* Passed) {
     if (Html.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
         Html.remove_prefix(ByteOrderMark.size());
     if (Html.empty()) {
@@ -716,7 +716,7 @@ bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
         Html = Replaced;
     TReader R;
     R.Cancel = Cancel;
-    TokenizeHtml(Html, R);
+    TokenizeHtml(Html, R, Passed);
     R.CloseDownTo(0); // what the document left open
     if (const char* Fault = R.Content.Fault())
         Why = Fault;

@@ -18,6 +18,7 @@
 // blocks apply to the elements after them, as spreadsheets put them first.
 #pragma once
 
+#include "HtmlTokenizer.h"
 #include "conversion/Grid.h"
 
 #include <string>
@@ -26,6 +27,7 @@
 // True with the grid when the document's visible content is one table with
 // at least one cell; otherwise false, and Why says in a few words what it
 // holds instead. A byte order mark at the start is skipped.
-// Throws TCancelled once Cancel is set, polled at every tag.
+// Throws TCancelled once Cancel is set, polled at every tag. Passed, where
+// given, hears of the parts of Html that the reader is done with.
 bool ReadHtmlTable(std::string_view Html, TGrid& Grid, std::string& Why,
-                   const TCancelFlag* Cancel = nullptr);
+                   const TCancelFlag* Cancel = nullptr, const TPassedInput* Passed = nullptr);

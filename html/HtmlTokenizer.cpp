@@ -137,9 +137,20 @@ public:
     TTokenizer(std::string_view Html, THtmlHandler& Handler)
         : P(Html.data()), End(Html.data() + Html.size()), Handler(Handler) {}
 
-    void Run() {
-        while (P < End)
-            Data();
+    void Run(const TPassedInput* Passed) {
+        if (!Passed) {
+            while (P < End)
+                Data();
+            return;
+        }
+        // In steps large enough that telling costs nothing beside reading.
+        constexpr std::size_t Step = std::size_t(1) << 20;
+        while (P < End) {
+            const char* const Tell = static_cast<std::size_t>(End - P) > Step ? P + Step : End;
+            while (P < Tell)
+                Data();
+            (*Passed)(P);
+        }
     }
 
 private:
@@ -526,8 +537,8 @@ private:
 
 } // namespace
 
-void TokenizeHtml(std::string_view Html, THtmlHandler& Handler) {
-    TTokenizer(Html, Handler).Run();
+void TokenizeHtml(std::string_view Html, THtmlHandler& Handler, const TPassedInput* Passed) {
+    TTokenizer(Html, Handler).Run(Passed);
 }
 
 void AppendNumericReference(char32_t C, std::string& Out) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,12 @@ public:
     virtual void Text(std::string_view Text) = 0;
 };
 
-void TokenizeHtml(std::string_view Html, THtmlHandler& Handler);
+// Told now and then, between tokens, that the input before Before will not
+// be read again and that nothing handed on refers to it any more.
+using TPassedInput = std::function<void(const char* Before)>;
+
+void TokenizeHtml(std::string_view Html, THtmlHandler& Handler,
+                  const TPassedInput* Passed = nullptr);
 
 // Appends the UTF-8 of a character reference's code point as the standard
 // maps it: NUL, surrogates and values past U+10FFFF to U+FFFD, the C1

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,46 @@ TEST(Html, EveryNamedReferenceReadsAsTheTableHasIt) {
         TokenizeHtml(std::string("&") + R.Name, Handler);
         ASSERT_EQ(Handler.Joined, R.Text) << R.Name;
     }
+}
+
+// The input that the tokenizer says it is done with: told in order, the
+// last time at the end, and never of bytes that a later token still shows.
+struct TPassedCheck : THtmlHandler {
+    std::string_view Input;
+    const char* Passed = nullptr;
+    std::size_t Late = 0; // views into what was passed already
+    void See(std::string_view V) {
+        if (V.data() >= Input.data() && V.data() < Input.data() + Input.size() && V.data() < Passed)
+            ++Late;
+    }
+    void StartTag(std::string_view Name, const std::vector<THtmlAttribute>& List, bool) override {
+        See(Name);
+        for (const THtmlAttribute& A : List) {
+            See(A.Name);
+            See(A.Value);
+        }
+    }
+    void EndTag(std::string_view Name) override { See(Name); }
+    void Text(std::string_view T) override { See(T); }
+};
+
+TEST(Html, PassedInputIsToldInOrderAndNeverOfWhatALaterTokenShows) {
+    std::string Html = "<table>";
+    while (Html.size() < (std::size_t(3) << 20))
+        Html += "<tr><td class=\"c\" align=left>x &amp; y</td><td><b>z</b>\n";
+    TPassedCheck Check;
+    Check.Input = Html;
+    Check.Passed = Html.data();
+    std::vector<const char*> Told;
+    const TPassedInput Passed = [&](const char* Before) {
+        Told.push_back(Before);
+        Check.Passed = Before;
+    };
+    TokenizeHtml(Html, Check, &Passed);
+    ASSERT_GE(Told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(Told.begin(), Told.end()));
+    EXPECT_EQ(Told.back(), Html.data() + Html.size());
+    EXPECT_EQ(Check.Late, 0u);
 }
 
 } // namespace
