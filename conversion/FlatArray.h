@@ -38,6 +38,10 @@ void PrefaultForWriting(void* Begin, std::size_t Bytes);
 inline constexpr std::size_t HugeBlock = std::size_t(2) << 20;
 // The size from which an array lies in such a block.
 inline constexpr std::size_t HugeFrom = HugeBlock / 4;
+// The size past which an array goes straight to HugeFrom: one that grows
+// this far goes on, as a large table's arrays do, and the sizes between
+// cost copies and two hundred faults on fresh pages for a table of 10 MB.
+inline constexpr std::size_t JumpFrom = std::size_t(32) << 10;
 // A block of Bytes for huge pages, where the system has them, holding the
 // Used bytes of Old, which it frees: Old is a block of OldMapped bytes
 // from here, or from malloc where OldMapped is 0. Null where no memory is
@@ -117,9 +121,11 @@ public:
 
 private:
     void Grow(std::size_t Least) {
-        const std::size_t Wanted = std::max({Least, Capacity * 2, std::size_t(16)});
+        std::size_t Wanted = std::max({Least, Capacity * 2, std::size_t(16)});
         if (Wanted > (SIZE_MAX - HugeBlock) / sizeof(T))
             throw std::bad_alloc();
+        if (Wanted * sizeof(T) > JumpFrom && Wanted * sizeof(T) < HugeFrom)
+            Wanted = HugeFrom / sizeof(T);
         if (Wanted * sizeof(T) >= HugeFrom) {
             const std::size_t Bytes = (Wanted * sizeof(T) + HugeBlock - 1) & ~(HugeBlock - 1);
             void* Moved =
