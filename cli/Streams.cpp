@@ -1,5 +1,6 @@
 #include "Streams.h"
 
+#include "conversion/FlatArray.h"
 #include "conversion/TabularGenerator.h"
 #include "conversion/TextDecoding.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,10 +216,52 @@ void TOutputFile::Keep() {
     Temporary.clear();
 }
 
-TMapping::TMapping(int Fd, std::size_t Size) {
-    // The whole file is read: its pages mapped in one call, where a fault
-    // for each run of them cost 10 us on a virtual machine
-    // (bench/html_bench.sh, the page faults under perf stat).
+namespace {
+
+// Up to Size bytes of Fd from At into Out; fewer only at the file's end.
+std::size_t ReadAt(int Fd, char* Out, std::size_t Size, off_t At, const std::string& What) {
+    std::size_t Done = 0;
+    while (Done < Size) {
+        const ssize_t N = ::pread(Fd, Out + Done, Size - Done, At + static_cast<off_t>(Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            throw TFailure("cannot read " + What + ": " + SystemError());
+        if (N == 0)
+            break;
+        Done += static_cast<std::size_t>(N);
+    }
+    return Done;
+}
+
+// Whether the system gives huge pages to a block that asks for them.
+bool HugePagesOffered() {
+    static const bool Offered = [] {
+        std::ifstream Setting("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string Line;
+        std::getline(Setting, Line);
+        return Line.find("[always]") != std::string::npos ||
+               Line.find("[madvise]") != std::string::npos;
+    }();
+    return Offered;
+}
+
+} // namespace
+
+TFileBytes::TFileBytes(int Fd, std::size_t Size, const std::string& What) {
+    if (Size >= HugeFrom && HugePagesOffered()) {
+        const std::size_t Bytes = (Size + HugeBlock - 1) & ~(HugeBlock - 1);
+        if (void* Start = GrowHugeBlock(nullptr, 0, 0, Bytes)) {
+            Data = static_cast<char*>(Start);
+            Block = Bytes;
+            PrefaultForWriting(Data, Size);
+            // Fewer where the file has shrunk since its size was taken.
+            this->Size = ReadAt(Fd, Data, Size, 0, What);
+            return;
+        }
+    }
+    // Its pages mapped in one call, where a fault for each run of them cost
+    // 10 us on a virtual machine (the page faults under perf stat).
     void* Start = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, Fd, 0);
     if (Start == MAP_FAILED)
         return;
@@ -226,34 +270,43 @@ TMapping::TMapping(int Fd, std::size_t Size) {
     ::madvise(Data, Size, MADV_SEQUENTIAL);
 }
 
-void TMapping::Release(const char* Before) {
+void TFileBytes::Release(const char* Before) {
     const auto At = reinterpret_cast<std::uintptr_t>(Before);
     const auto Begin = reinterpret_cast<std::uintptr_t>(Data);
     if (!Data || At < Begin || At > Begin + Size)
-        return; // not of this mapping: the bytes were decoded into a copy
+        return; // not of these bytes: they were decoded into a copy
+    // Whole huge pages, which a part would split.
     static const std::size_t Page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t To = (At - Begin) / Page * Page;
+    const std::size_t Grain = Block ? HugeBlock : Page;
+    const std::size_t To = (At - Begin) / Grain * Grain;
     if (To <= Released)
         return;
-    // Only unmapped from the process: the page cache keeps the file.
+    // A mapping's pages are only unmapped: the page cache keeps the file.
     if (::madvise(Data + Released, To - Released, MADV_DONTNEED) == 0)
         Released = To;
 }
 
-TMapping::~TMapping() {
-    if (Data)
+TFileBytes::~TFileBytes() {
+    if (Block)
+        FreeHugeBlock(Data, Block);
+    else if (Data)
         ::munmap(Data, Size);
 }
 
-TMapping::TMapping(TMapping&& Other) noexcept
-    : Data(std::exchange(Other.Data, nullptr)), Size(std::exchange(Other.Size, 0)),
-      Released(std::exchange(Other.Released, 0)) {}
+TFileBytes::TFileBytes(TFileBytes&& Other) noexcept {
+    Swap(Other);
+}
 
-TMapping& TMapping::operator=(TMapping&& Other) noexcept {
+TFileBytes& TFileBytes::operator=(TFileBytes&& Other) noexcept {
+    Swap(Other);
+    return *this;
+}
+
+void TFileBytes::Swap(TFileBytes& Other) noexcept {
     std::swap(Data, Other.Data);
     std::swap(Size, Other.Size);
+    std::swap(Block, Other.Block);
     std::swap(Released, Other.Released);
-    return *this;
 }
 
 TInput::TInput(const std::string& Name) : Fd(STDIN_FILENO), Owned(Name != "-") {
@@ -293,9 +346,9 @@ std::string_view TInput::Read() {
 std::string_view TInput::Whole() {
     struct stat Info;
     if (::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_size > 0) {
-        Mapped = TMapping(Fd, static_cast<std::size_t>(Info.st_size));
-        if (!Mapped.View().empty())
-            return Mapped.View();
+        Bytes = TFileBytes(Fd, static_cast<std::size_t>(Info.st_size), DisplayName);
+        if (!Bytes.View().empty())
+            return Bytes.View();
     }
     for (std::string_view Piece = Read(); !Piece.empty(); Piece = Read())
         Collected.append(Piece);
@@ -303,22 +356,6 @@ std::string_view TInput::Whole() {
 }
 
 namespace {
-
-// Up to Size bytes of Fd from At into Out; fewer only at the file's end.
-std::size_t ReadAt(int Fd, char* Out, std::size_t Size, off_t At, const std::string& What) {
-    std::size_t Done = 0;
-    while (Done < Size) {
-        const ssize_t N = ::pread(Fd, Out + Done, Size - Done, At + static_cast<off_t>(Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            throw TFailure("cannot read " + What + ": " + SystemError());
-        if (N == 0)
-            break;
-        Done += static_cast<std::size_t>(N);
-    }
-    return Done;
-}
 
 // Bytes From to To of Fd in blocks of TextBlockSize.
 template <typename F>

@@ -75,25 +75,33 @@ private:
     int Fd = -1;
 };
 
-// A file mapped for reading.
-class TMapping {
+// A regular file's bytes, whole: read into a block of huge pages where the
+// system offers them, otherwise mapped. Mapped pages cost a fault each on
+// first touch on a virtual machine that shadows its page tables, 9 ms for
+// 10 MB; the read, five huge pages and a copy, 2 ms (bench/html_bench.sh).
+class TFileBytes {
 public:
-    TMapping() = default;
-    // Empty where the file cannot be mapped.
-    TMapping(int Fd, std::size_t Size);
-    ~TMapping();
-    TMapping(TMapping&& Other) noexcept;
-    TMapping& operator=(TMapping&& Other) noexcept;
+    TFileBytes() = default;
+    // Up to Size bytes of Fd from its start; empty where neither way
+    // works. Throws TFailure, naming What, where reading fails.
+    TFileBytes(int Fd, std::size_t Size, const std::string& What);
+    ~TFileBytes();
+    TFileBytes(TFileBytes&& Other) noexcept;
+    TFileBytes& operator=(TFileBytes&& Other) noexcept;
 
     std::string_view View() const { return {Data, Size}; }
-    // Gives back the pages wholly before Before, which nothing reads again:
-    // a mapped file's pages count in the process's memory while mapped.
+    // Gives back the memory wholly before Before, which nothing reads
+    // again, so that the file and what is built from it are not held
+    // whole at once.
     void Release(const char* Before);
 
 private:
+    void Swap(TFileBytes& Other) noexcept;
+
     char* Data = nullptr;
     std::size_t Size = 0;
-    std::size_t Released = 0; // bytes from Data, a multiple of the page size
+    std::size_t Block = 0;    // the huge block's bytes; 0 for a mapping
+    std::size_t Released = 0; // bytes from Data, whole pages
 };
 
 // The filter's input: a file by name, or standard input for "-".
@@ -115,7 +123,7 @@ public:
     std::string_view Whole();
     // Where Whole's bytes before Before will not be read again; their
     // memory is given back where it can be.
-    void Release(const char* Before) { Mapped.Release(Before); }
+    void Release(const char* Before) { Bytes.Release(Before); }
 
 private:
     int Fd;
@@ -123,7 +131,7 @@ private:
     std::string DisplayName;
     std::string Block;
     std::string Collected;
-    TMapping Mapped;
+    TFileBytes Bytes;
 };
 
 using TBlockSink = std::function<void(std::string_view Block)>;
