@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,11 +236,15 @@ std::size_t ReadAt(int Fd, char* Out, std::size_t Size, off_t At, const std::str
 // Whether the system gives huge pages to a block that asks for them.
 bool HugePagesOffered() {
     static const bool Offered = [] {
-        std::ifstream Setting("/sys/kernel/mm/transparent_hugepage/enabled");
-        std::string Line;
-        std::getline(Setting, Line);
-        return Line.find("[always]") != std::string::npos ||
-               Line.find("[madvise]") != std::string::npos;
+        char Line[128] = {};
+        const int Setting =
+            ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+        if (Setting < 0)
+            return false;
+        const ssize_t N = ::read(Setting, Line, sizeof Line - 1);
+        ::close(Setting);
+        const std::string_view Text(Line, N > 0 ? static_cast<std::size_t>(N) : 0);
+        return Text.find("[always]") != Text.npos || Text.find("[madvise]") != Text.npos;
     }();
     return Offered;
 }
