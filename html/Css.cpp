@@ -281,8 +281,8 @@ void TStyleSheet::Parse(std::string_view Text) {
     }
 }
 
-void TStyleSheet::Cascade(std::string_view Name, std::string_view Classes,
-                          TFormatChange& Into) const {
+void TStyleSheet::CascadeRules(std::string_view Name, std::string_view Classes,
+                               TFormatChange& Into) const {
     if (!ByTag.empty())
         if (const auto Found = ByTag.find(std::string(Name)); Found != ByTag.end())
             Into.Then(Found->second);
