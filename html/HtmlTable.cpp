@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -265,14 +266,26 @@ struct TNames {
             Hash = (Hash ^ static_cast<unsigned char>(C)) * 0x100000001B3u;
         return Hash ^ (Hash >> 29);
     }
-    // Byte by byte: a tag's name is short, and memcmp's call costs more.
+    // A tag's name is short, and memcmp's call costs more: the first two
+    // bytes and the last two, which overlap below four, then the rest.
     static bool Same(std::string_view A, std::string_view B) {
-        if (A.size() != B.size())
+        const std::size_t Size = A.size();
+        if (Size != B.size())
             return false;
-        for (std::size_t I = 0; I < A.size(); ++I)
+        if (Size < 2)
+            return Size == 0 || A[0] == B[0];
+        if (Pair(A.data()) != Pair(B.data()) ||
+            Pair(A.data() + Size - 2) != Pair(B.data() + Size - 2))
+            return false;
+        for (std::size_t I = 2; I + 2 < Size; ++I)
             if (A[I] != B[I])
                 return false;
         return true;
+    }
+    static std::uint16_t Pair(const char* P) {
+        std::uint16_t Bytes;
+        std::memcpy(&Bytes, P, sizeof Bytes);
+        return Bytes;
     }
     // The slot that holds Name, or the empty one where it would go.
     std::size_t SlotOf(std::string_view Name) const {
@@ -298,6 +311,12 @@ struct TNames {
     std::uint32_t IdOf(std::string_view Name) {
         if (const std::uint32_t Id = Find(Name); Id != NoName)
             return Id;
+        return Add(Name);
+    }
+
+    // Apart from IdOf, which every tag calls: its frame cost more than the
+    // lookup where it was one function.
+    [[gnu::noinline]] std::uint32_t Add(std::string_view Name) {
         const std::size_t Slot = SlotOf(Name);
         // The standard's special elements, of those a table's HTML meets.
         static const std::unordered_set<std::string_view> SpecialNames = {
