@@ -705,10 +705,11 @@ struct TReader : THtmlHandler {
             Hidden.Text(Text);
             return;
         }
-        if (Open.Format().Invisible)
+        const TFormat& Format = Open.Format();
+        if (Format.Invisible)
             return;
         if (Content.InTable())
-            Model.Text(Text, Open.Format());
+            Model.Text(Text, Format);
         Content.Text(Text);
     }
 };
