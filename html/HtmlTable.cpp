@@ -125,7 +125,15 @@ std::optional<std::string_view> ValueOf(const std::string_view* Attribute) {
     return Has(Attribute) ? std::optional<std::string_view>(*Attribute) : std::nullopt;
 }
 
+// Whether Name is Of: a compare of known length, which the compiler makes
+// a load or two.
+template <std::size_t N> bool IsName(std::string_view Name, const char (&Of)[N]) {
+    return Name.size() == N - 1 && std::memcmp(Name.data(), Of, N - 1) == 0;
+}
+
 // The first of each name counts, as the standard drops later duplicates.
+// By the name's length first, which tells most names we do not read from
+// those we do.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
     const auto Take = [](const std::string_view*& Field, const std::string_view& Value) {
@@ -134,36 +142,28 @@ TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     };
     for (const THtmlAttribute& A : List) {
         const std::string_view Name = A.Name;
-        if (Name.empty())
-            continue;
-        switch (Name[0]) {
-        case 'a':
-            if (Name == "align")
+        switch (Name.size()) {
+        case 5:
+            if (IsName(Name, "align"))
                 Take(Found.Align, A.Value);
-            break;
-        case 'b':
-            if (Name == "bgcolor")
-                Take(Found.Background, A.Value);
-            break;
-        case 'c':
-            if (Name == "class")
+            else if (IsName(Name, "class"))
                 Take(Found.Class, A.Value);
-            else if (Name == "color")
+            else if (IsName(Name, "color"))
                 Take(Found.Color, A.Value);
-            else if (Name == "colspan")
-                Take(Found.ColumnSpan, A.Value);
+            else if (IsName(Name, "style"))
+                Take(Found.Style, A.Value);
             break;
-        case 'h':
-            if (Name == "hidden")
+        case 6:
+            if (IsName(Name, "hidden"))
                 Found.Hidden = true;
             break;
-        case 'r':
-            if (Name == "rowspan")
+        case 7:
+            if (IsName(Name, "bgcolor"))
+                Take(Found.Background, A.Value);
+            else if (IsName(Name, "colspan"))
+                Take(Found.ColumnSpan, A.Value);
+            else if (IsName(Name, "rowspan"))
                 Take(Found.RowSpan, A.Value);
-            break;
-        case 's':
-            if (Name == "style")
-                Take(Found.Style, A.Value);
             break;
         default:
             break;
@@ -172,26 +172,33 @@ TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     return Found;
 }
 
-bool EqualsIgnoringCase(std::string_view Text, std::string_view Lower) {
-    if (Text.size() != Lower.size())
-        return false;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        const char C = Text[I];
-        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != Lower[I])
-            return false;
-    }
-    return true;
+std::uint32_t WordAt(const char* P) {
+    std::uint32_t Word;
+    std::memcpy(&Word, P, sizeof Word);
+    return Word;
+}
+
+// Whether Text is Lower, a word of four to eight lower-case letters, in
+// either case: a byte with 0x20 set is such a letter only where it was
+// that letter or its capital. Two words that overlap, where a loop took
+// a test a byte.
+template <std::size_t N> bool IsWordIgnoringCase(std::string_view Text, const char (&Lower)[N]) {
+    constexpr std::size_t Size = N - 1;
+    static_assert(Size >= 4 && Size <= 8, "two words of four bytes");
+    constexpr std::uint32_t Lowered = 0x20202020u;
+    return Text.size() == Size && (WordAt(Text.data()) | Lowered) == WordAt(Lower) &&
+           (WordAt(Text.data() + Size - 4) | Lowered) == WordAt(Lower + Size - 4);
 }
 
 // The align attribute of a table's parts, which a browser reads as a
 // text-align below the author's rules; caColumn for a value it does not
 // know, a plain byte where an optional came back through the stack.
 TCellAlignment AlignAttribute(std::string_view Value) {
-    if (EqualsIgnoringCase(Value, "left") || EqualsIgnoringCase(Value, "justify"))
+    if (IsWordIgnoringCase(Value, "left") || IsWordIgnoringCase(Value, "justify"))
         return caLeft;
-    if (EqualsIgnoringCase(Value, "center") || EqualsIgnoringCase(Value, "middle"))
+    if (IsWordIgnoringCase(Value, "center") || IsWordIgnoringCase(Value, "middle"))
         return caCenter;
-    if (EqualsIgnoringCase(Value, "right"))
+    if (IsWordIgnoringCase(Value, "right"))
         return caRight;
     return caColumn;
 }
