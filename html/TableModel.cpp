@@ -204,13 +204,17 @@ void TTableModel::StartCellOf(std::string_view ColumnSpanText, std::string_view 
         ++X;
     if (X == Built.Width && !SetWidth(X + 1))
         return;
-    std::size_t ColumnSpan = NonNegativeInteger(ColumnSpanText, 1);
-    if (ColumnSpan == 0)
-        ColumnSpan = 1;
-    ColumnSpan = std::min(ColumnSpan, MaxColumnSpan);
-    std::size_t RowSpan = std::min(NonNegativeInteger(RowSpanText, 1), MaxRowSpan);
-    const bool Grows = RowSpan == 0;
-    RowSpan = std::max<std::size_t>(RowSpan, 1);
+    // Most cells give no span, and parse none.
+    std::size_t ColumnSpan = 1, RowSpan = 1;
+    if (!ColumnSpanText.empty())
+        ColumnSpan =
+            std::clamp<std::size_t>(NonNegativeInteger(ColumnSpanText, 1), 1, MaxColumnSpan);
+    bool Grows = false;
+    if (!RowSpanText.empty()) {
+        RowSpan = std::min(NonNegativeInteger(RowSpanText, 1), MaxRowSpan);
+        Grows = RowSpan == 0;
+        RowSpan = std::max<std::size_t>(RowSpan, 1);
+    }
     if (X + ColumnSpan > Built.Width && !SetWidth(X + ColumnSpan))
         return;
     if (Y + RowSpan > Built.Height && !SetHeight(Y + RowSpan))
