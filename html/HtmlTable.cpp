@@ -301,18 +301,26 @@ struct TNames {
             if (Slots[I] == NoName || Same(Names[Slots[I]].Text, Name))
                 return I;
     }
-    // A table's tags come in runs of one name, <td> after <td>: the last
-    // name found is tried first.
-    std::uint32_t Last = NoName;
+    // A table's tags come in runs of one name, <td> after <td>, or of two,
+    // <b> and </b> inside a <td>: the last two names found are tried first.
+    std::uint32_t Last = NoName, Previous = NoName;
 
     // NoName for a name not met yet.
     std::uint32_t Find(std::string_view Name) {
         if (Last != NoName && Same(Names[Last].Text, Name))
             return Last;
+        if (Previous != NoName && Same(Names[Previous].Text, Name)) {
+            std::swap(Last, Previous);
+            return Last;
+        }
         const std::uint32_t Id = Slots[SlotOf(Name)];
         if (Id != NoName)
-            Last = Id;
+            Found(Id);
         return Id;
+    }
+    void Found(std::uint32_t Id) {
+        Previous = Last;
+        Last = Id;
     }
 
     std::uint32_t IdOf(std::string_view Name) {
@@ -345,7 +353,7 @@ struct TNames {
                          BoundaryNames.count(Name) > 0});
         const auto Id = static_cast<std::uint32_t>(Names.size() - 1);
         Slots[Slot] = Id;
-        Last = Id;
+        Found(Id);
         if (Names.size() * 2 > Slots.size()) {
             Slots.assign(Slots.size() * 2, NoName);
             for (std::uint32_t I = 0; I < Names.size(); ++I)
