@@ -720,12 +720,18 @@ struct TReader : THtmlHandler {
             Hidden.Text(Text);
             return;
         }
-        const TFormat& Format = Open.Format();
-        if (Format.Invisible)
+        if (Content.InTable()) {
+            // The white space between a table's tags, where no cell is open,
+            // returns before the format is read.
+            if (Model.TakesText()) {
+                const TFormat& Format = Open.Format();
+                if (!Format.Invisible)
+                    Model.Text(Text, Format);
+            }
             return;
-        if (Content.InTable())
-            Model.Text(Text, Format);
-        Content.Text(Text);
+        }
+        if (!Open.Format().Invisible)
+            Content.Text(Text);
     }
 };
 

@@ -107,6 +107,8 @@ public:
         else if (InCaption)
             CaptionText(Text);
     }
+    // Whether Text would take anything: a cell or the caption is open.
+    bool TakesText() const { return InCell || InCaption; }
     void Break();     // <br>
     void SoftBreak(); // a block element's start or end
 
