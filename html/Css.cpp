@@ -237,11 +237,15 @@ void TFormatChange::ApplyTo(TFormat& F) const {
     if (Background)
         F.Background = *Background;
     // Decorations and raising add up: an inner element cannot take its
-    // parent's away.
-    F.Underline = F.Underline || Underline.value_or(false);
-    F.Strike = F.Strike || Strike.value_or(false);
-    F.Superscript = F.Superscript || Vertical == vaSuper;
-    F.Subscript = F.Subscript || Vertical == vaSub;
+    // parent's away. Stores only where they add, as most elements add none.
+    if (Underline.value_or(false))
+        F.Underline = true;
+    if (Strike.value_or(false))
+        F.Strike = true;
+    if (Vertical == vaSuper)
+        F.Superscript = true;
+    else if (Vertical == vaSub)
+        F.Subscript = true;
 }
 
 void TStyleSheet::Parse(std::string_view Text) {
@@ -281,8 +285,8 @@ void TStyleSheet::Parse(std::string_view Text) {
     }
 }
 
-void TStyleSheet::Cascade(std::string_view Name, std::string_view Classes,
-                          TFormatChange& Into) const {
+void TStyleSheet::CascadeRules(std::string_view Name, std::string_view Classes,
+                               TFormatChange& Into) const {
     if (!ByTag.empty())
         if (const auto Found = ByTag.find(std::string(Name)); Found != ByTag.end())
             Into.Then(Found->second);

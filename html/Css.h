@@ -85,9 +85,14 @@ public:
     void Parse(std::string_view Text);
     // Adds to Into, in turn, the rules for an element of tag Name with the
     // class attribute Classes.
-    void Cascade(std::string_view Name, std::string_view Classes, TFormatChange& Into) const;
+    void Cascade(std::string_view Name, std::string_view Classes, TFormatChange& Into) const {
+        // Inline: most sheets hold no rule we keep, and the call cost more than the test.
+        if (!ByTag.empty() || (!ByClass.empty() && !Classes.empty()))
+            CascadeRules(Name, Classes, Into);
+    }
 
 private:
+    void CascadeRules(std::string_view Name, std::string_view Classes, TFormatChange& Into) const;
     void AddRule(std::string_view Selector, const TFormatChange& Change);
 
     // What a class's rules say, each property with the number of the rule

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -124,7 +125,15 @@ std::optional<std::string_view> ValueOf(const std::string_view* Attribute) {
     return Has(Attribute) ? std::optional<std::string_view>(*Attribute) : std::nullopt;
 }
 
+// Whether Name is Of: a compare of known length, which the compiler makes
+// a load or two.
+template <std::size_t N> bool IsName(std::string_view Name, const char (&Of)[N]) {
+    return Name.size() == N - 1 && std::memcmp(Name.data(), Of, N - 1) == 0;
+}
+
 // The first of each name counts, as the standard drops later duplicates.
+// By the name's length first, which tells most names we do not read from
+// those we do.
 TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     TAttributes Found;
     const auto Take = [](const std::string_view*& Field, const std::string_view& Value) {
@@ -133,36 +142,28 @@ TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     };
     for (const THtmlAttribute& A : List) {
         const std::string_view Name = A.Name;
-        if (Name.empty())
-            continue;
-        switch (Name[0]) {
-        case 'a':
-            if (Name == "align")
+        switch (Name.size()) {
+        case 5:
+            if (IsName(Name, "align"))
                 Take(Found.Align, A.Value);
-            break;
-        case 'b':
-            if (Name == "bgcolor")
-                Take(Found.Background, A.Value);
-            break;
-        case 'c':
-            if (Name == "class")
+            else if (IsName(Name, "class"))
                 Take(Found.Class, A.Value);
-            else if (Name == "color")
+            else if (IsName(Name, "color"))
                 Take(Found.Color, A.Value);
-            else if (Name == "colspan")
-                Take(Found.ColumnSpan, A.Value);
+            else if (IsName(Name, "style"))
+                Take(Found.Style, A.Value);
             break;
-        case 'h':
-            if (Name == "hidden")
+        case 6:
+            if (IsName(Name, "hidden"))
                 Found.Hidden = true;
             break;
-        case 'r':
-            if (Name == "rowspan")
+        case 7:
+            if (IsName(Name, "bgcolor"))
+                Take(Found.Background, A.Value);
+            else if (IsName(Name, "colspan"))
+                Take(Found.ColumnSpan, A.Value);
+            else if (IsName(Name, "rowspan"))
                 Take(Found.RowSpan, A.Value);
-            break;
-        case 's':
-            if (Name == "style")
-                Take(Found.Style, A.Value);
             break;
         default:
             break;
@@ -171,26 +172,33 @@ TAttributes AttributesOf(const std::vector<THtmlAttribute>& List) {
     return Found;
 }
 
-bool EqualsIgnoringCase(std::string_view Text, std::string_view Lower) {
-    if (Text.size() != Lower.size())
-        return false;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        const char C = Text[I];
-        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != Lower[I])
-            return false;
-    }
-    return true;
+std::uint32_t WordAt(const char* P) {
+    std::uint32_t Word;
+    std::memcpy(&Word, P, sizeof Word);
+    return Word;
+}
+
+// Whether Text is Lower, a word of four to eight lower-case letters, in
+// either case: a byte with 0x20 set is such a letter only where it was
+// that letter or its capital. Two words that overlap, where a loop took
+// a test a byte.
+template <std::size_t N> bool IsWordIgnoringCase(std::string_view Text, const char (&Lower)[N]) {
+    constexpr std::size_t Size = N - 1;
+    static_assert(Size >= 4 && Size <= 8, "two words of four bytes");
+    constexpr std::uint32_t Lowered = 0x20202020u;
+    return Text.size() == Size && (WordAt(Text.data()) | Lowered) == WordAt(Lower) &&
+           (WordAt(Text.data() + Size - 4) | Lowered) == WordAt(Lower + Size - 4);
 }
 
 // The align attribute of a table's parts, which a browser reads as a
 // text-align below the author's rules; caColumn for a value it does not
 // know, a plain byte where an optional came back through the stack.
 TCellAlignment AlignAttribute(std::string_view Value) {
-    if (EqualsIgnoringCase(Value, "left") || EqualsIgnoringCase(Value, "justify"))
+    if (IsWordIgnoringCase(Value, "left") || IsWordIgnoringCase(Value, "justify"))
         return caLeft;
-    if (EqualsIgnoringCase(Value, "center") || EqualsIgnoringCase(Value, "middle"))
+    if (IsWordIgnoringCase(Value, "center") || IsWordIgnoringCase(Value, "middle"))
         return caCenter;
-    if (EqualsIgnoringCase(Value, "right"))
+    if (IsWordIgnoringCase(Value, "right"))
         return caRight;
     return caColumn;
 }
@@ -265,14 +273,26 @@ struct TNames {
             Hash = (Hash ^ static_cast<unsigned char>(C)) * 0x100000001B3u;
         return Hash ^ (Hash >> 29);
     }
-    // Byte by byte: a tag's name is short, and memcmp's call costs more.
+    // A tag's name is short, and memcmp's call costs more: the first two
+    // bytes and the last two, which overlap below four, then the rest.
     static bool Same(std::string_view A, std::string_view B) {
-        if (A.size() != B.size())
+        const std::size_t Size = A.size();
+        if (Size != B.size())
             return false;
-        for (std::size_t I = 0; I < A.size(); ++I)
+        if (Size < 2)
+            return Size == 0 || A[0] == B[0];
+        if (Pair(A.data()) != Pair(B.data()) ||
+            Pair(A.data() + Size - 2) != Pair(B.data() + Size - 2))
+            return false;
+        for (std::size_t I = 2; I + 2 < Size; ++I)
             if (A[I] != B[I])
                 return false;
         return true;
+    }
+    static std::uint16_t Pair(const char* P) {
+        std::uint16_t Bytes;
+        std::memcpy(&Bytes, P, sizeof Bytes);
+        return Bytes;
     }
     // The slot that holds Name, or the empty one where it would go.
     std::size_t SlotOf(std::string_view Name) const {
@@ -281,23 +301,37 @@ struct TNames {
             if (Slots[I] == NoName || Same(Names[Slots[I]].Text, Name))
                 return I;
     }
-    // A table's tags come in runs of one name, <td> after <td>: the last
-    // name found is tried first.
-    std::uint32_t Last = NoName;
+    // A table's tags come in runs of one name, <td> after <td>, or of two,
+    // <b> and </b> inside a <td>: the last two names found are tried first.
+    std::uint32_t Last = NoName, Previous = NoName;
 
     // NoName for a name not met yet.
     std::uint32_t Find(std::string_view Name) {
         if (Last != NoName && Same(Names[Last].Text, Name))
             return Last;
+        if (Previous != NoName && Same(Names[Previous].Text, Name)) {
+            std::swap(Last, Previous);
+            return Last;
+        }
         const std::uint32_t Id = Slots[SlotOf(Name)];
         if (Id != NoName)
-            Last = Id;
+            Found(Id);
         return Id;
+    }
+    void Found(std::uint32_t Id) {
+        Previous = Last;
+        Last = Id;
     }
 
     std::uint32_t IdOf(std::string_view Name) {
         if (const std::uint32_t Id = Find(Name); Id != NoName)
             return Id;
+        return Add(Name);
+    }
+
+    // Apart from IdOf, which every tag calls: its frame cost more than the
+    // lookup where it was one function.
+    [[gnu::noinline]] std::uint32_t Add(std::string_view Name) {
         const std::size_t Slot = SlotOf(Name);
         // The standard's special elements, of those a table's HTML meets.
         static const std::unordered_set<std::string_view> SpecialNames = {
@@ -319,7 +353,7 @@ struct TNames {
                          BoundaryNames.count(Name) > 0});
         const auto Id = static_cast<std::uint32_t>(Names.size() - 1);
         Slots[Slot] = Id;
-        Last = Id;
+        Found(Id);
         if (Names.size() * 2 > Slots.size()) {
             Slots.assign(Slots.size() * 2, NoName);
             for (std::uint32_t I = 0; I < Names.size(); ++I)
@@ -686,11 +720,18 @@ struct TReader : THtmlHandler {
             Hidden.Text(Text);
             return;
         }
-        if (Open.Format().Invisible)
+        if (Content.InTable()) {
+            // The white space between a table's tags, where no cell is open,
+            // returns before the format is read.
+            if (Model.TakesText()) {
+                const TFormat& Format = Open.Format();
+                if (!Format.Invisible)
+                    Model.Text(Text, Format);
+            }
             return;
-        if (Content.InTable())
-            Model.Text(Text, Open.Format());
-        Content.Text(Text);
+        }
+        if (!Open.Format().Invisible)
+            Content.Text(Text);
     }
 };
 

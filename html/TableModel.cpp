@@ -1,7 +1,9 @@
 #include "TableModel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -38,49 +40,74 @@ void TCellText::Start(TGrid& Into) {
     PendingSpace = false;
 }
 
-void TCellText::Text(std::string_view T, const TFormat& Format) {
-    while (!T.empty()) {
-        if (IsAsciiSpace(T.front())) {
-            PendingSpace = !LineEmpty;
-            SpaceFormat = Format;
-            while (!T.empty() && IsAsciiSpace(T.front()))
-                T.remove_prefix(1);
-            continue;
-        }
-        std::size_t End = 0;
-        while (End < T.size() && !IsAsciiSpace(T[End]))
-            ++End;
-        if (PendingSpace) {
-            // The space keeps the format of the text it stood in.
-            Append(" ", SpaceFormat);
-            PendingSpace = false;
-        }
-        Append(T.substr(0, End), Format);
-        LineEmpty = false;
-        T.remove_prefix(End);
-    }
+namespace {
+
+// Whether text of format A and of format B can share a run: the same six
+// flags, which lead TFormat, and the same colour. The flags are compared
+// as one word, as a bool's byte holds 0 or 1.
+bool SameRun(const TFormat& A, const TFormat& B) {
+    static_assert(offsetof(TFormat, Bold) == 0 && offsetof(TFormat, Subscript) == 5,
+                  "the run's flags lead TFormat");
+    std::uint64_t FlagsA, FlagsB;
+    std::memcpy(&FlagsA, &A, sizeof FlagsA);
+    std::memcpy(&FlagsB, &B, sizeof FlagsB);
+    return ((FlagsA ^ FlagsB) & 0xFFFFFFFFFFFFu) == 0 && A.Color == B.Color;
 }
 
+} // namespace
+
 // To the last run of the line where it has Format, otherwise to a new one;
-// the last run's text is the end of the buffer.
-void TCellText::Append(std::string_view T, const TFormat& Format) {
-    TFlatArray<TRun>& Runs = Grid->Runs;
-    // Against the format that the last run was made of, which reads faster
-    // than the run's packed flags.
-    const auto Same = [&Format](const TFormat& R) {
-        return R.Bold == Format.Bold && R.Italic == Format.Italic &&
-               R.Underline == Format.Underline && R.Strike == Format.Strike &&
-               R.Superscript == Format.Superscript && R.Subscript == Format.Subscript &&
-               R.Color == Format.Color;
-    };
-    if (LineEmpty || !Same(RunFormat)) {
-        RunFormat = Format;
-        const bool Colored = Format.Color != NoColor;
-        Runs.push_back({static_cast<std::uint32_t>(Grid->Text.size()), Line,
-                        Colored ? Format.Color & 0xFFFFFFu : 0, Colored, Format.Bold, Format.Italic,
-                        Format.Underline, Format.Strike, Format.Superscript, Format.Subscript});
+// the last run's text is the end of the buffer. Inline in Text, its one
+// caller, where its frame cost as much as its work.
+inline void TCellText::Append(const char* T, std::size_t Size, const TFormat& Format) {
+    const bool Same = SameRun(RunFormat, Format);
+    if (LineEmpty || !Same) {
+        if (!Same) {
+            RunFormat = Format;
+            const bool Colored = Format.Color != NoColor;
+            RunFlags = {0,
+                        0,
+                        Colored ? Format.Color & 0xFFFFFFu : 0,
+                        Colored,
+                        Format.Bold,
+                        Format.Italic,
+                        Format.Underline,
+                        Format.Strike,
+                        Format.Superscript,
+                        Format.Subscript};
+        }
+        TRun Run = RunFlags;
+        Run.Offset = static_cast<std::uint32_t>(Grid->Text.size());
+        Run.Line = Line;
+        Grid->Runs.push_back(Run);
     }
-    Grid->Text.Append(T.data(), T.size());
+    Grid->Text.Append(T, Size);
+}
+
+void TCellText::Text(std::string_view T, const TFormat& Format) {
+    const char* P = T.data();
+    const char* const End = P + T.size();
+    while (P != End) {
+        if (IsAsciiSpace(*P)) {
+            PendingSpace = !LineEmpty;
+            SpaceFormat = Format;
+            do
+                ++P;
+            while (P != End && IsAsciiSpace(*P));
+            continue;
+        }
+        const char* const Word = P;
+        do
+            ++P;
+        while (P != End && !IsAsciiSpace(*P));
+        if (PendingSpace) {
+            // The space keeps the format of the text it stood in.
+            Append(" ", 1, SpaceFormat);
+            PendingSpace = false;
+        }
+        Append(Word, static_cast<std::size_t>(P - Word), Format);
+        LineEmpty = false;
+    }
 }
 
 void TCellText::Break() {
@@ -89,10 +116,8 @@ void TCellText::Break() {
     PendingSpace = false;
 }
 
-void TCellText::Finish() {
+void TCellText::Renumber() {
     TFlatArray<TRun>& Runs = Grid->Runs;
-    if (Runs.size() == First)
-        return;
     const std::uint32_t Skipped = Runs[First].Line;
     for (std::size_t I = First; I < Runs.size(); ++I)
         Runs[I].Line -= Skipped;
@@ -179,13 +204,17 @@ void TTableModel::StartCellOf(std::string_view ColumnSpanText, std::string_view 
         ++X;
     if (X == Built.Width && !SetWidth(X + 1))
         return;
-    std::size_t ColumnSpan = NonNegativeInteger(ColumnSpanText, 1);
-    if (ColumnSpan == 0)
-        ColumnSpan = 1;
-    ColumnSpan = std::min(ColumnSpan, MaxColumnSpan);
-    std::size_t RowSpan = std::min(NonNegativeInteger(RowSpanText, 1), MaxRowSpan);
-    const bool Grows = RowSpan == 0;
-    RowSpan = std::max<std::size_t>(RowSpan, 1);
+    // Most cells give no span, and parse none.
+    std::size_t ColumnSpan = 1, RowSpan = 1;
+    if (!ColumnSpanText.empty())
+        ColumnSpan =
+            std::clamp<std::size_t>(NonNegativeInteger(ColumnSpanText, 1), 1, MaxColumnSpan);
+    bool Grows = false;
+    if (!RowSpanText.empty()) {
+        RowSpan = std::min(NonNegativeInteger(RowSpanText, 1), MaxRowSpan);
+        Grows = RowSpan == 0;
+        RowSpan = std::max<std::size_t>(RowSpan, 1);
+    }
     if (X + ColumnSpan > Built.Width && !SetWidth(X + ColumnSpan))
         return;
     if (Y + RowSpan > Built.Height && !SetHeight(Y + RowSpan))
@@ -213,13 +242,6 @@ void TTableModel::StartCellOf(std::string_view ColumnSpanText, std::string_view 
     Cell.Start(Built);
 }
 
-void TTableModel::EndCell() {
-    if (!InCell)
-        return;
-    InCell = false;
-    Cell.Finish();
-}
-
 void TTableModel::StartCaption() {
     EndGroup();
     InCaption = !CaptionSeen; // the table's caption is its first
@@ -231,13 +253,7 @@ void TTableModel::EndCaption() {
     InCaption = false;
 }
 
-void TTableModel::Text(std::string_view Text, const TFormat& Format) {
-    if (InCell) {
-        Cell.Text(Text, Format);
-        return;
-    }
-    if (!InCaption)
-        return;
+void TTableModel::CaptionText(std::string_view Text) {
     // One line, its white space collapsed, as the caption command takes it.
     std::string& Caption = Built.Caption;
     for (const char C : Text) {

@@ -44,10 +44,15 @@ public:
             Break();
     }
     // The cell's lines, from 0.
-    void Finish();
+    void Finish() {
+        // Inline: most cells start with their first line, and have nothing to renumber.
+        if (Grid->Runs.size() != First && Grid->Runs[First].Line != 0)
+            Renumber();
+    }
 
 private:
-    void Append(std::string_view T, const TFormat& Format);
+    void Append(const char* T, std::size_t Size, const TFormat& Format);
+    void Renumber();
 
     TGrid* Grid = nullptr;
     std::size_t First = 0;
@@ -56,6 +61,7 @@ private:
     bool PendingSpace = false;
     TFormat SpaceFormat;
     TFormat RunFormat; // of the line's last run
+    TRun RunFlags{};   // the run RunFormat makes, but for its offset and line
 };
 
 class TTableModel {
@@ -83,13 +89,26 @@ public:
         };
         StartCell(Of(ColumnSpan), Of(RowSpan), Header, Alignment, Background);
     }
-    void EndCell();
+    void EndCell() {
+        if (!InCell)
+            return;
+        InCell = false;
+        Cell.Finish();
+    }
     // A caption ends the group open, as its start tag does in a browser.
     void StartCaption();
     void EndCaption();
 
-    // The open cell's or caption's content; nothing where neither is open.
-    void Text(std::string_view Text, const TFormat& Format);
+    // The open cell's or caption's content; nothing where neither is open,
+    // as for the white space between a table's tags, which returns inline.
+    void Text(std::string_view Text, const TFormat& Format) {
+        if (InCell)
+            Cell.Text(Text, Format);
+        else if (InCaption)
+            CaptionText(Text);
+    }
+    // Whether Text would take anything: a cell or the caption is open.
+    bool TakesText() const { return InCell || InCaption; }
     void Break();     // <br>
     void SoftBreak(); // a block element's start or end
 
@@ -102,6 +121,7 @@ public:
 private:
     void StartCellOf(std::string_view ColumnSpan, std::string_view RowSpan, bool Header,
                      TCellAlignment Alignment, std::uint32_t Background);
+    void CaptionText(std::string_view Text);
     bool SetWidth(std::size_t Width);
     bool SetHeight(std::size_t Height);
     void Grow();

@@ -571,6 +571,19 @@ const TReaderCase ReaderCases[] = {
      LeftWithBars(),
      LeftWithBarsArgs,
      {"\\begin{tabular}[h]{|l|l|}", "  a & b\\\\", "\\end{tabular}"}},
+    // The align attribute's keywords in any case; a word near one is none,
+    // and leaves a <th> centred.
+    {"AlignAttributeInAnyCase",
+     Table("<tr><th align=LEFT>a<th align=Justify>b<th align=cEnTeR>c<th align=MIDDLE>d"
+           "<th align=rigHt>e<th align=lef>f<th align='left '>g<th align=lefts>h"),
+     LeftWithBars(),
+     LeftWithBarsArgs,
+     {"\\begin{tabular}[h]{|l|l|l|l|l|l|l|l|}",
+      "  \\textbf{a} & \\textbf{b} & \\multicolumn{1}{c|}{\\textbf{c}} & "
+      "\\multicolumn{1}{c|}{\\textbf{d}} & \\multicolumn{1}{r|}{\\textbf{e}} & "
+      "\\multicolumn{1}{c|}{\\textbf{f}} & \\multicolumn{1}{c|}{\\textbf{g}} & "
+      "\\multicolumn{1}{c|}{\\textbf{h}}\\\\",
+      "\\end{tabular}"}},
 
     {"CaptionFromTheTable",
      Table("<caption> Tabelle <b>1</b>:<br>5% &amp; mehr </caption><tr><td>a"),

@@ -305,4 +305,43 @@ TEST(TableModel, CaptionIsTheFirstOnOneLine) {
     EXPECT_EQ(TextOf(Grid, Grid.Runs[1]), "y");
 }
 
+// Text of one cell shares a run where it differs from the text before it
+// only in what a run does not keep; each field of a run's format splits.
+TEST(TableModel, OneRunForWhatARunKeepsAlike) {
+    struct TChange {
+        const char* Field;
+        void (*Apply)(TFormat&);
+        std::size_t Runs;
+    };
+    const TChange Changes[] = {
+        {"Bold", [](TFormat& F) { F.Bold = true; }, 2},
+        {"Italic", [](TFormat& F) { F.Italic = true; }, 2},
+        {"Underline", [](TFormat& F) { F.Underline = true; }, 2},
+        {"Strike", [](TFormat& F) { F.Strike = true; }, 2},
+        {"Superscript", [](TFormat& F) { F.Superscript = true; }, 2},
+        {"Subscript", [](TFormat& F) { F.Subscript = true; }, 2},
+        {"Color", [](TFormat& F) { F.Color = 0x000000; }, 2},
+        {"Invisible", [](TFormat& F) { F.Invisible = true; }, 1},
+        {"Alignment", [](TFormat& F) { F.Alignment = caRight; }, 1},
+        {"Background", [](TFormat& F) { F.Background = 0xFF0000; }, 1},
+    };
+    for (const TChange& C : Changes) {
+        TFormat Changed;
+        C.Apply(Changed);
+        TTableModel Model;
+        Model.StartRow();
+        Model.StartCell(nullptr, nullptr);
+        Model.Text("a", TFormat());
+        Model.Text("b", Changed);
+        Model.StartCell(nullptr, nullptr);
+        Model.Text("c", Changed);
+        Model.Text("d", TFormat());
+        Model.EndGroup();
+        const TGrid Grid = Model.TakeGrid();
+        EXPECT_EQ(RunsOf(Grid, Grid.Cells.at(0)), C.Runs) << C.Field;
+        EXPECT_EQ(RunsOf(Grid, Grid.Cells.at(1)), C.Runs) << C.Field;
+        EXPECT_EQ(TextOf(Grid, Grid.Runs[0]), C.Runs == 1 ? "ab" : "a") << C.Field;
+    }
+}
+
 } // namespace
