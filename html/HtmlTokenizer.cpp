@@ -20,7 +20,9 @@ enum : std::uint8_t {
     bcSpace = 1,
     bcEndsName = 2, // "/" and ">"
     bcEquals = 4,
-    bcCare = 8, // NUL and the upper-case letters, which a name does not keep as they are
+    bcCare = 8,     // NUL and the upper-case letters, which a name does not keep as they are
+    bcControl = 16, // the other controls, which the blocks of a tag's names stop at too
+    bcNameStop = bcSpace | bcEndsName | bcEquals | bcCare | bcControl, // as FindNameStop
 };
 
 constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
@@ -29,6 +31,9 @@ constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
         Classes[static_cast<unsigned char>(C)] = bcSpace;
     Classes['/'] = Classes['>'] = bcEndsName;
     Classes['='] = bcEquals;
+    for (int C = 1; C < ' '; ++C)
+        if (!Classes[static_cast<std::size_t>(C)])
+            Classes[static_cast<std::size_t>(C)] = bcControl;
     Classes[0] = bcCare;
     for (int C = 'A'; C <= 'Z'; ++C)
         Classes[static_cast<std::size_t>(C)] = bcCare;
@@ -121,6 +126,10 @@ TRawText RawTextOf(std::string_view Name) {
         return rtNone;
     }
 }
+
+// Up to this many attributes on a tag, a new one's name is compared with
+// each before it; past them, looked up in a set.
+constexpr std::size_t FewAttributes = 16;
 
 class TTokenizer {
     // A name or value: a view of the input where it stands there as it is
@@ -270,6 +279,8 @@ private:
     // At a tag name's first letter. A tag that the input ends inside is
     // dropped, as the standard's EOF in a tag is.
     void Tag(bool EndTag) {
+        if (PlainTag(EndTag))
+            return;
         Arena.clear();
         Spans.clear();
         const TPiece NamePiece = ReadName(bcSpace | bcEndsName);
@@ -312,6 +323,101 @@ private:
         Handler.StartTag(Name, Attributes, SelfClosing);
         if (const TRawText Raw = RawTextOf(Name))
             RawText(Raw);
+    }
+
+    // Where FindNameStop stops, by way of the lower-case letters that
+    // nearly every name is all of.
+    const char* NameStop(const char* Q) const {
+        Q = SkipLowerCase(Q, End);
+        if (Q < End && !(ClassOf(*Q) & bcNameStop))
+            Q = FindNameStop(Q, End);
+        return Q;
+    }
+
+    // The common tag, read in blocks: names in lower case, values without
+    // references or NUL, fewer attributes than Repeated looks up in a set,
+    // all of it before the input's end. Its views are the input's bytes, so
+    // that there is nothing to copy. False, with nothing handed on, where
+    // the tag is another; Tag then reads it again from its first letter.
+    bool PlainTag(bool EndTag) {
+        const char* Q = NameStop(P);
+        if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
+            return false;
+        const std::string_view TagName(P, static_cast<std::size_t>(Q - P));
+        Attributes.clear();
+        bool SelfClosing = false;
+        for (;;) {
+            while (Q < End && IsSpace(*Q))
+                ++Q;
+            if (Q == End)
+                return false;
+            if (*Q == '>') {
+                ++Q;
+                break;
+            }
+            if (*Q == '/') {
+                if (++Q < End && *Q == '>') {
+                    ++Q;
+                    SelfClosing = true;
+                    break;
+                }
+                continue;
+            }
+            const char* const NameStart = Q;
+            Q = NameStop(Q);
+            if (Q == NameStart || Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName | bcEquals)))
+                return false;
+            const std::string_view AttributeName(NameStart,
+                                                 static_cast<std::size_t>(Q - NameStart));
+            while (Q < End && IsSpace(*Q))
+                ++Q;
+            std::string_view AttributeValue(Q, 0);
+            if (Q < End && *Q == '=') {
+                ++Q;
+                while (Q < End && IsSpace(*Q))
+                    ++Q;
+                if (Q == End)
+                    return false;
+                const char* ValueStart;
+                if (*Q == '"' || *Q == '\'') {
+                    const char Quote = *Q;
+                    ValueStart = Q + 1;
+                    Q = FindQuotedStop(ValueStart, End, Quote);
+                    if (Q == End || *Q != Quote)
+                        return false;
+                    AttributeValue =
+                        std::string_view(ValueStart, static_cast<std::size_t>(Q - ValueStart));
+                    ++Q;
+                } else {
+                    ValueStart = Q;
+                    Q = FindUnquotedStop(Q, End);
+                    if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
+                        return false; // "&", NUL or another control: read as the general case does
+                    AttributeValue =
+                        std::string_view(ValueStart, static_cast<std::size_t>(Q - ValueStart));
+                }
+            }
+            if (Attributes.size() == FewAttributes)
+                return false;
+            bool Again = false;
+            for (const THtmlAttribute& Old : Attributes)
+                if (Old.Name == AttributeName) {
+                    Again = true;
+                    break;
+                }
+            if (!Again)
+                Attributes.push_back({AttributeName, AttributeValue});
+        }
+        P = Q;
+        Name = TagName;
+        if (EndTag) {
+            Handler.EndTag(Name);
+            return true;
+        }
+        Handler.StartTag(Name, Attributes, SelfClosing);
+        if (const TRawText Raw = RawTextOf(Name))
+            RawText(Raw);
+        return true;
     }
 
     // One attribute from its name's first character on; false where the
@@ -381,7 +487,6 @@ private:
     // tag of a million attributes takes as long as a million tags.
     bool Repeated(const TPiece& Piece) {
         const std::string_view New = View(Piece);
-        constexpr std::size_t FewAttributes = 16;
         if (Spans.size() < FewAttributes) {
             for (const TSpan& Old : Spans)
                 if (View(Old.Name) == New)
