@@ -105,10 +105,7 @@ constexpr char16_t C1Characters[32] = {
 // those of RCDATA decode character references in it.
 enum TRawText { rtNone, rtRaw, rtReferences, rtToTheEnd };
 
-TRawText RawTextOf(std::string_view Name) {
-    // Most tags are none of these: their first letter tells.
-    if (Name.size() < 3)
-        return rtNone;
+TRawText RawTextOfLonger(std::string_view Name) {
     switch (Name[0]) {
     case 's':
         return Name == "style" || Name == "script" ? rtRaw : rtNone;
@@ -125,6 +122,11 @@ TRawText RawTextOf(std::string_view Name) {
     default:
         return rtNone;
     }
+}
+
+// Most tags are none of these: their length or first letter tells.
+TRawText RawTextOf(std::string_view Name) {
+    return Name.size() < 3 ? rtNone : RawTextOfLonger(Name);
 }
 
 // Up to this many attributes on a tag, a new one's name is compared with
@@ -279,8 +281,13 @@ private:
     // At a tag name's first letter. A tag that the input ends inside is
     // dropped, as the standard's EOF in a tag is.
     void Tag(bool EndTag) {
-        if (PlainTag(EndTag))
-            return;
+        if (!PlainTag(EndTag))
+            AnyTag(EndTag);
+    }
+
+    // Any tag, byte by byte. Out of line, so that the common tag's code
+    // around it need not save the registers that this one uses.
+    [[gnu::noinline]] void AnyTag(bool EndTag) {
         Arena.clear();
         Spans.clear();
         const TPiece NamePiece = ReadName(bcSpace | bcEndsName);
@@ -339,12 +346,13 @@ private:
     // all of it before the input's end. Its views are the input's bytes, so
     // that there is nothing to copy. False, with nothing handed on, where
     // the tag is another; Tag then reads it again from its first letter.
-    bool PlainTag(bool EndTag) {
+    [[gnu::always_inline]] bool PlainTag(bool EndTag) {
         const char* Q = NameStop(P);
         if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
             return false;
         const std::string_view TagName(P, static_cast<std::size_t>(Q - P));
         Attributes.clear();
+        std::uint64_t NameBits = 0;
         bool SelfClosing = false;
         for (;;) {
             while (Q < End && IsSpace(*Q))
@@ -399,12 +407,21 @@ private:
             }
             if (Attributes.size() == FewAttributes)
                 return false;
+            // A bit for each length and first byte seen: the names are
+            // compared only where the new one's bit was set already.
+            const std::uint64_t Bit = std::uint64_t(1)
+                                      << ((AttributeName.size() * 8 +
+                                           static_cast<unsigned char>(AttributeName[0])) &
+                                          63);
             bool Again = false;
-            for (const THtmlAttribute& Old : Attributes)
-                if (Old.Name == AttributeName) {
-                    Again = true;
-                    break;
-                }
+            if (NameBits & Bit) {
+                for (const THtmlAttribute& Old : Attributes)
+                    if (Old.Name == AttributeName) {
+                        Again = true;
+                        break;
+                    }
+            }
+            NameBits |= Bit;
             if (!Again)
                 Attributes.push_back({AttributeName, AttributeValue});
         }
