@@ -44,3 +44,17 @@ const char* FindUnquotedStopPlain(const char* P, const char* End) {
         ++P;
     return P;
 }
+
+bool ReadPlainAttributePlain(const char* P, const char* End, std::size_t& NameSize,
+                             std::size_t& ValueSize) {
+    const char* const Limit = End - P < 16 ? End : P + 16;
+    const char* const Equals = SkipLowerCasePlain(P, Limit);
+    if (Equals == P || Limit - Equals < 3 || Equals[0] != '=' || Equals[1] != '"')
+        return false;
+    const char* const Close = FindQuotedStopPlain(Equals + 2, Limit, '"');
+    if (Close == Limit || *Close != '"')
+        return false;
+    NameSize = static_cast<std::size_t>(Equals - P);
+    ValueSize = static_cast<std::size_t>(Close - (Equals + 2));
+    return true;
+}

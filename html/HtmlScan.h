@@ -8,6 +8,8 @@
 // of a mapped page: the last fifteen bytes are read one at a time.
 #pragma once
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -34,6 +36,13 @@ const char* FindQuotedStopPlain(const char* P, const char* End, char Quote);
 // The first control, space, ">" or "&" from P on, as for an unquoted value;
 // End where there is none.
 const char* FindUnquotedStopPlain(const char* P, const char* End);
+
+// An attribute of the shape that spreadsheets write, from P on: a name of
+// lower-case letters, "=", and a value in double quotes without "&" or
+// NUL, its closing quote within the sixteen bytes from P. Sets the sizes
+// of the name and the value where it is one; false where it is not.
+bool ReadPlainAttributePlain(const char* P, const char* End, std::size_t& NameSize,
+                             std::size_t& ValueSize);
 
 #if defined(__SSE2__)
 
@@ -122,6 +131,33 @@ inline const char* FindUnquotedStop(const char* P, const char* End) {
         FindUnquotedStopPlain);
 }
 
+// One load for the name and the value both.
+inline bool ReadPlainAttribute(const char* P, const char* End, std::size_t& NameSize,
+                               std::size_t& ValueSize) {
+    using namespace HtmlScanBlocks;
+    if (End - P < 16)
+        return ReadPlainAttributePlain(P, End, NameSize, ValueSize);
+    const __m128i V = Load(P);
+    const unsigned NotLower =
+        static_cast<unsigned>(_mm_movemask_epi8(InRange(V, 'a', 26))) ^ 0xFFFFu;
+    // Room for the name, "=", both quotes: at most thirteen letters.
+    const unsigned Name = static_cast<unsigned>(__builtin_ctz(NotLower | 0x10000u));
+    if (Name == 0 || Name > 13 || P[Name] != '=' || P[Name + 1] != '"')
+        return false;
+    const unsigned Stops =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(Equal(V, '"'), Equal(V, '&')), _mm_cmpeq_epi8(V, _mm_setzero_si128())))) >>
+        (Name + 2);
+    if (Stops == 0)
+        return false;
+    const unsigned Value = static_cast<unsigned>(__builtin_ctz(Stops));
+    if (P[Name + 2 + Value] != '"')
+        return false;
+    NameSize = Name;
+    ValueSize = Value;
+    return true;
+}
+
 // A spreadsheet's HTML is nearly all ASCII: sixty-four bytes a round.
 inline const char* SkipAscii(const char* P, const char* End) {
     using namespace HtmlScanBlocks;
@@ -159,6 +195,11 @@ inline const char* FindQuotedStop(const char* P, const char* End, char Quote) {
 
 inline const char* FindUnquotedStop(const char* P, const char* End) {
     return FindUnquotedStopPlain(P, End);
+}
+
+inline bool ReadPlainAttribute(const char* P, const char* End, std::size_t& NameSize,
+                               std::size_t& ValueSize) {
+    return ReadPlainAttributePlain(P, End, NameSize, ValueSize);
 }
 
 #endif

@@ -341,6 +341,27 @@ private:
         return Q;
     }
 
+    // Adds an attribute of the common tag unless its name came before;
+    // false where there are too many to compare them one by one.
+    bool Keep(std::string_view AttributeName, std::string_view Value, std::uint64_t& NameBits) {
+        if (Attributes.size() == FewAttributes)
+            return false;
+        // A bit for each length and first byte seen: the names are compared
+        // only where the new one's bit was set already.
+        const std::uint64_t Bit = std::uint64_t(1)
+                                  << ((AttributeName.size() * 8 +
+                                       static_cast<unsigned char>(AttributeName[0])) &
+                                      63);
+        if (NameBits & Bit) {
+            for (const THtmlAttribute& Old : Attributes)
+                if (Old.Name == AttributeName)
+                    return true;
+        }
+        NameBits |= Bit;
+        Attributes.push_back({AttributeName, Value});
+        return true;
+    }
+
     // The common tag, read in blocks: names in lower case, values without
     // references or NUL, fewer attributes than Repeated looks up in a set,
     // all of it before the input's end. Its views are the input's bytes, so
@@ -354,11 +375,14 @@ private:
         Attributes.clear();
         std::uint64_t NameBits = 0;
         bool SelfClosing = false;
+        // The input's end anywhere in the tag leaves it to the general
+        // reading, which drops it.
         for (;;) {
-            while (Q < End && IsSpace(*Q))
-                ++Q;
             if (Q == End)
                 return false;
+            while (IsSpace(*Q))
+                if (++Q == End)
+                    return false;
             if (*Q == '>') {
                 ++Q;
                 break;
@@ -371,21 +395,33 @@ private:
                 }
                 continue;
             }
+            std::size_t NameSize, ValueSize;
+            if (ReadPlainAttribute(Q, End, NameSize, ValueSize)) {
+                if (!Keep({Q, NameSize}, {Q + NameSize + 2, ValueSize}, NameBits))
+                    return false;
+                Q += NameSize + ValueSize + 3;
+                continue;
+            }
             const char* const NameStart = Q;
             Q = NameStop(Q);
-            if (Q == NameStart || Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName | bcEquals)))
+            if (Q == NameStart || Q == End)
+                return false;
+            const std::uint8_t Stop = ClassOf(*Q);
+            if (!(Stop & (bcSpace | bcEndsName | bcEquals)))
                 return false;
             const std::string_view AttributeName(NameStart,
                                                  static_cast<std::size_t>(Q - NameStart));
-            while (Q < End && IsSpace(*Q))
-                ++Q;
+            if (Stop & bcSpace)
+                while (IsSpace(*Q))
+                    if (++Q == End)
+                        return false;
             std::string_view AttributeValue(Q, 0);
-            if (Q < End && *Q == '=') {
-                ++Q;
-                while (Q < End && IsSpace(*Q))
-                    ++Q;
-                if (Q == End)
+            if (*Q == '=') {
+                if (++Q == End)
                     return false;
+                while (IsSpace(*Q))
+                    if (++Q == End)
+                        return false;
                 const char* ValueStart;
                 if (*Q == '"' || *Q == '\'') {
                     const char Quote = *Q;
@@ -405,25 +441,8 @@ private:
                         std::string_view(ValueStart, static_cast<std::size_t>(Q - ValueStart));
                 }
             }
-            if (Attributes.size() == FewAttributes)
+            if (!Keep(AttributeName, AttributeValue, NameBits))
                 return false;
-            // A bit for each length and first byte seen: the names are
-            // compared only where the new one's bit was set already.
-            const std::uint64_t Bit = std::uint64_t(1)
-                                      << ((AttributeName.size() * 8 +
-                                           static_cast<unsigned char>(AttributeName[0])) &
-                                          63);
-            bool Again = false;
-            if (NameBits & Bit) {
-                for (const THtmlAttribute& Old : Attributes)
-                    if (Old.Name == AttributeName) {
-                        Again = true;
-                        break;
-                    }
-            }
-            NameBits |= Bit;
-            if (!Again)
-                Attributes.push_back({AttributeName, AttributeValue});
         }
         P = Q;
         Name = TagName;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,41 @@ const TScanCase ScanCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Html, ScanCase, testing::ValuesIn(ScanCases),
                          [](const testing::TestParamInfo<TScanCase>& I) { return I.param.Name; });
+
+// Names and values of every size that a block may hold and some that it
+// may not, each byte in turn made one that spoils the shape, each cut
+// short at every length: the one load and the plain reading agree, and
+// take the shape where it is whole.
+TEST(Html, PlainAttributeReadAsThePlainReadingReadsIt) {
+    for (std::size_t Name = 0; Name <= 16; ++Name)
+        for (std::size_t Value = 0; Value + Name <= 17; ++Value) {
+            std::string Whole = std::string(Name, 'h') + "=\"" + std::string(Value, 'v') + "\"";
+            Whole.append(20, '"');
+            for (std::size_t At = 0; At <= Name + Value + 3; ++At)
+                for (const char Spoiler : "\0&AZ`{ '\"="sv) {
+                    std::string Bytes = Whole;
+                    if (At < Name + Value + 3)
+                        Bytes[At] = Spoiler;
+                    for (std::size_t Cut = 0; Cut <= Bytes.size(); ++Cut) {
+                        const char* const Begin = Bytes.data();
+                        std::size_t FastName = 99, FastValue = 99, PlainName = 99, PlainValue = 99;
+                        const bool Fast =
+                            ReadPlainAttribute(Begin, Begin + Cut, FastName, FastValue);
+                        const bool Plain =
+                            ReadPlainAttributePlain(Begin, Begin + Cut, PlainName, PlainValue);
+                        ASSERT_EQ(Fast, Plain) << Bytes.substr(0, Cut);
+                        ASSERT_EQ(FastName, PlainName) << Bytes.substr(0, Cut);
+                        ASSERT_EQ(FastValue, PlainValue) << Bytes.substr(0, Cut);
+                        if (At == Name + Value + 3 && Name > 0 &&
+                            Name + Value + 3 <= std::min<std::size_t>(Cut, 16)) {
+                            ASSERT_TRUE(Fast) << Bytes.substr(0, Cut);
+                            ASSERT_EQ(FastName, Name);
+                            ASSERT_EQ(FastValue, Value);
+                        }
+                    }
+                }
+        }
+}
 
 // One sequence at a time, each byte that begins none as U+FFFD.
 std::string ReplacedOneByOne(std::string_view Bytes) {
