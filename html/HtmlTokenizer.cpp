@@ -279,8 +279,9 @@ private:
     }
 
     // At a tag name's first letter. A tag that the input ends inside is
-    // dropped, as the standard's EOF in a tag is.
-    void Tag(bool EndTag) {
+    // dropped, as the standard's EOF in a tag is. Inline in the loop over
+    // the input, which then saves its registers once, not at every tag.
+    [[gnu::always_inline]] void Tag(bool EndTag) {
         if (!PlainTag(EndTag))
             AnyTag(EndTag);
     }
