@@ -343,10 +343,8 @@ private:
     }
 
     // Adds an attribute of the common tag unless its name came before;
-    // false where there are too many to compare them one by one.
+    // false where there are too many to compare it with one by one.
     bool Keep(std::string_view AttributeName, std::string_view Value, std::uint64_t& NameBits) {
-        if (Attributes.size() == FewAttributes)
-            return false;
         // A bit for each length and first byte seen: the names are compared
         // only where the new one's bit was set already.
         const std::uint64_t Bit = std::uint64_t(1)
@@ -354,6 +352,8 @@ private:
                                        static_cast<unsigned char>(AttributeName[0])) &
                                       63);
         if (NameBits & Bit) {
+            if (Attributes.size() >= FewAttributes)
+                return false;
             for (const THtmlAttribute& Old : Attributes)
                 if (Old.Name == AttributeName)
                     return true;
@@ -364,8 +364,8 @@ private:
     }
 
     // The common tag, read in blocks: names in lower case, values without
-    // references or NUL, fewer attributes than Repeated looks up in a set,
-    // all of it before the input's end. Its views are the input's bytes, so
+    // references or NUL, no name compared with more than sixteen before
+    // it, all of it before the input's end. Its views are the input's bytes, so
     // that there is nothing to copy. False, with nothing handed on, where
     // the tag is another; Tag then reads it again from its first letter.
     [[gnu::always_inline]] bool PlainTag(bool EndTag) {

@@ -225,6 +225,12 @@ const std::string Sixteen = ManyAttributes(16, ""), SixteenAndAgain = ManyAttrib
                   Seventeen = ManyAttributes(17, ""),
                   SeventeenAndAgain = ManyAttributes(17, " a3=y");
 
+// Names that differ in their first letter, which need not be compared
+// with each other, and one of them again after twenty.
+const std::string Twenty = "<td a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9 j=10 k l m n o p q r s t=20>",
+                  TwentyAndAgain =
+                      "<td a=1 b c d e f g h i j k l m n o p q r s t k=again j=\"again\">";
+
 const TTagCase TagCases[] = {
     {"Spreadsheet", "<tr><td height=\"17\" align=\"left\"><b>v358</b><br></td></tr>"},
     {"Unquoted", "<td class=xl65 width=64 x:num>1</td>"},
@@ -236,6 +242,8 @@ const TTagCase TagCases[] = {
     {"SixteenAndARepeat", SixteenAndAgain},
     {"SeventeenAttributes", Seventeen},
     {"SeventeenAndARepeat", SeventeenAndAgain},
+    {"TwentyOfOtherLetters", Twenty},
+    {"TwentyOfOtherLettersAndRepeats", TwentyAndAgain},
     {"SelfClosing", "<br/><img src=x.png /><hr a=1/>"},
     {"StraySlashes", "<td / a=1 /b / c=\"/\">"},
     {"NamesOfDigitsAndMarks", "<h1 data-x1=\"y\" x:num=3 _a.b=c \xC3\xA4=\xC3\xB6>"},
