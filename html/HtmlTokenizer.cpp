@@ -545,6 +545,13 @@ private:
             NumericReference(Out);
             return;
         }
+        // The one that spreadsheets write for each "&" of a cell, without
+        // the search for the longest name.
+        if (End - P >= 4 && std::memcmp(P, "amp;", 4) == 0) {
+            Out += '&';
+            P += 4;
+            return;
+        }
         const char* Q = P;
         while (Q < End && IsAlphanumeric(*Q) && static_cast<std::size_t>(Q - P) <= LongestName)
             ++Q;
