@@ -365,9 +365,10 @@ private:
 
     // The common tag, read in blocks: names in lower case, values without
     // references or NUL, no name compared with more than sixteen before
-    // it, all of it before the input's end. Its views are the input's bytes, so
-    // that there is nothing to copy. False, with nothing handed on, where
-    // the tag is another; Tag then reads it again from its first letter.
+    // it, all of it before the input's end. Its views are the input's
+    // bytes, so that there is nothing to copy. False, with nothing handed
+    // on, where the tag is another; Tag then reads it again from its first
+    // letter, so that no tag is read more than twice.
     [[gnu::always_inline]] bool PlainTag(bool EndTag) {
         const char* Q = NameStop(P);
         if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
