@@ -374,6 +374,12 @@ private:
         if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
             return false;
         const std::string_view TagName(P, static_cast<std::size_t>(Q - P));
+        if (EndTag && *Q == '>') { // as nearly every end tag is
+            P = Q + 1;
+            Name = TagName;
+            Handler.EndTag(Name);
+            return true;
+        }
         Attributes.clear();
         std::uint64_t NameBits = 0;
         bool SelfClosing = false;
