@@ -1,11 +1,12 @@
 #include "HtmlScan.h"
 
-#include <cstdint>
-#include <cstring>
+namespace {
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+bool IsControlOrSpace(char C) {
+    return static_cast<unsigned char>(C) <= ' ';
+}
+
+} // namespace
 
 const char* FindTextStopPlain(const char* P, const char* End) {
     while (P < End && *P != '<' && *P != '&' && *P != '\0')
@@ -19,47 +20,41 @@ const char* SkipAsciiPlain(const char* P, const char* End) {
     return P;
 }
 
-#if defined(__SSE2__)
-
-const char* FindTextStop(const char* P, const char* End) {
-    const __m128i Less = _mm_set1_epi8('<'), Amp = _mm_set1_epi8('&'), Zero = _mm_setzero_si128();
-    for (; End - P >= 16; P += 16) {
-        const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-        const __m128i Hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(V, Less), _mm_cmpeq_epi8(V, Amp)), _mm_cmpeq_epi8(V, Zero));
-        if (const int Bits = _mm_movemask_epi8(Hit))
-            return P + __builtin_ctz(static_cast<unsigned>(Bits));
-    }
-    return FindTextStopPlain(P, End);
+const char* SkipLowerCasePlain(const char* P, const char* End) {
+    while (P < End && *P >= 'a' && *P <= 'z')
+        ++P;
+    return P;
 }
 
-const char* SkipAscii(const char* P, const char* End) {
-    // Sixty-four bytes a round: a spreadsheet's HTML is nearly all ASCII.
-    for (; End - P >= 64; P += 64) {
-        const auto Load = [P](int I) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 16 * I));
-        };
-        const __m128i Any =
-            _mm_or_si128(_mm_or_si128(Load(0), Load(1)), _mm_or_si128(Load(2), Load(3)));
-        if (_mm_movemask_epi8(Any) != 0)
-            break;
-    }
-    for (; End - P >= 16; P += 16) {
-        const int Bits = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P)));
-        if (Bits != 0)
-            return P + __builtin_ctz(static_cast<unsigned>(Bits));
-    }
-    return SkipAsciiPlain(P, End);
+const char* FindNameStopPlain(const char* P, const char* End) {
+    while (P < End && !IsControlOrSpace(*P) && *P != '/' && *P != '=' && *P != '>' &&
+           !(*P >= 'A' && *P <= 'Z'))
+        ++P;
+    return P;
 }
 
-#else
-
-const char* FindTextStop(const char* P, const char* End) {
-    return FindTextStopPlain(P, End);
+const char* FindQuotedStopPlain(const char* P, const char* End, char Quote) {
+    while (P < End && *P != Quote && *P != '&' && *P != '\0')
+        ++P;
+    return P;
 }
 
-const char* SkipAscii(const char* P, const char* End) {
-    return SkipAsciiPlain(P, End);
+const char* FindUnquotedStopPlain(const char* P, const char* End) {
+    while (P < End && !IsControlOrSpace(*P) && *P != '>' && *P != '&')
+        ++P;
+    return P;
 }
 
-#endif
+bool ReadPlainAttributePlain(const char* P, const char* End, std::size_t& NameSize,
+                             std::size_t& ValueSize) {
+    const char* const Limit = End - P < 16 ? End : P + 16;
+    const char* const Equals = SkipLowerCasePlain(P, Limit);
+    if (Equals == P || Limit - Equals < 3 || Equals[0] != '=' || Equals[1] != '"')
+        return false;
+    const char* const Close = FindQuotedStopPlain(Equals + 2, Limit, '"');
+    if (Close == Limit || *Close != '"')
+        return false;
+    NameSize = static_cast<std::size_t>(Equals - P);
+    ValueSize = static_cast<std::size_t>(Close - (Equals + 2));
+    return true;
+}

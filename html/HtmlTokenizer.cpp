@@ -20,7 +20,9 @@ enum : std::uint8_t {
     bcSpace = 1,
     bcEndsName = 2, // "/" and ">"
     bcEquals = 4,
-    bcCare = 8, // NUL and the upper-case letters, which a name does not keep as they are
+    bcCare = 8,     // NUL and the upper-case letters, which a name does not keep as they are
+    bcControl = 16, // the other controls, which the blocks of a tag's names stop at too
+    bcNameStop = bcSpace | bcEndsName | bcEquals | bcCare | bcControl, // as FindNameStop
 };
 
 constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
@@ -29,6 +31,9 @@ constexpr std::array<std::uint8_t, 256> MakeByteClasses() {
         Classes[static_cast<unsigned char>(C)] = bcSpace;
     Classes['/'] = Classes['>'] = bcEndsName;
     Classes['='] = bcEquals;
+    for (int C = 1; C < ' '; ++C)
+        if (!Classes[static_cast<std::size_t>(C)])
+            Classes[static_cast<std::size_t>(C)] = bcControl;
     Classes[0] = bcCare;
     for (int C = 'A'; C <= 'Z'; ++C)
         Classes[static_cast<std::size_t>(C)] = bcCare;
@@ -100,10 +105,7 @@ constexpr char16_t C1Characters[32] = {
 // those of RCDATA decode character references in it.
 enum TRawText { rtNone, rtRaw, rtReferences, rtToTheEnd };
 
-TRawText RawTextOf(std::string_view Name) {
-    // Most tags are none of these: their first letter tells.
-    if (Name.size() < 3)
-        return rtNone;
+TRawText RawTextOfLonger(std::string_view Name) {
     switch (Name[0]) {
     case 's':
         return Name == "style" || Name == "script" ? rtRaw : rtNone;
@@ -121,6 +123,15 @@ TRawText RawTextOf(std::string_view Name) {
         return rtNone;
     }
 }
+
+// Most tags are none of these: their length or first letter tells.
+TRawText RawTextOf(std::string_view Name) {
+    return Name.size() < 3 ? rtNone : RawTextOfLonger(Name);
+}
+
+// Up to this many attributes on a tag, a new one's name is compared with
+// each before it; past them, looked up in a set.
+constexpr std::size_t FewAttributes = 16;
 
 class TTokenizer {
     // A name or value: a view of the input where it stands there as it is
@@ -279,8 +290,16 @@ private:
     }
 
     // At a tag name's first letter. A tag that the input ends inside is
-    // dropped, as the standard's EOF in a tag is.
-    void Tag(bool EndTag) {
+    // dropped, as the standard's EOF in a tag is. Inline in the loop over
+    // the input, which then saves its registers once, not at every tag.
+    [[gnu::always_inline]] void Tag(bool EndTag) {
+        if (!PlainTag(EndTag))
+            AnyTag(EndTag);
+    }
+
+    // Any tag, byte by byte. Out of line, so that the common tag's code
+    // around it need not save the registers that this one uses.
+    [[gnu::noinline]] void AnyTag(bool EndTag) {
         Arena.clear();
         Spans.clear();
         const TPiece NamePiece = ReadName(bcSpace | bcEndsName);
@@ -323,6 +342,137 @@ private:
         Handler.StartTag(Name, Attributes, SelfClosing);
         if (const TRawText Raw = RawTextOf(Name))
             RawText(Raw);
+    }
+
+    // Where FindNameStop stops, by way of the lower-case letters that
+    // nearly every name is all of.
+    const char* NameStop(const char* Q) const {
+        Q = SkipLowerCase(Q, End);
+        if (Q < End && !(ClassOf(*Q) & bcNameStop))
+            Q = FindNameStop(Q, End);
+        return Q;
+    }
+
+    // Adds an attribute of the common tag unless its name came before;
+    // false where there are too many to compare it with one by one.
+    bool Keep(std::string_view AttributeName, std::string_view Value, std::uint64_t& NameBits) {
+        // A bit for each length and first byte seen: the names are compared
+        // only where the new one's bit was set already.
+        const std::uint64_t Bit = std::uint64_t(1)
+                                  << ((AttributeName.size() * 8 +
+                                       static_cast<unsigned char>(AttributeName[0])) &
+                                      63);
+        if (NameBits & Bit) {
+            if (Attributes.size() >= FewAttributes)
+                return false;
+            for (const THtmlAttribute& Old : Attributes)
+                if (Old.Name == AttributeName)
+                    return true;
+        }
+        NameBits |= Bit;
+        Attributes.push_back({AttributeName, Value});
+        return true;
+    }
+
+    // The common tag, read in blocks: names in lower case, values without
+    // references or NUL, no name compared with more than sixteen before
+    // it, all of it before the input's end. Its views are the input's
+    // bytes, so that there is nothing to copy. False, with nothing handed
+    // on, where the tag is another; Tag then reads it again from its first
+    // letter, so that no tag is read more than twice.
+    [[gnu::always_inline]] bool PlainTag(bool EndTag) {
+        const char* Q = NameStop(P);
+        if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
+            return false;
+        const std::string_view TagName(P, static_cast<std::size_t>(Q - P));
+        if (EndTag && *Q == '>') { // as nearly every end tag is
+            P = Q + 1;
+            Name = TagName;
+            Handler.EndTag(Name);
+            return true;
+        }
+        Attributes.clear();
+        std::uint64_t NameBits = 0;
+        bool SelfClosing = false;
+        // The input's end anywhere in the tag leaves it to the general
+        // reading, which drops it.
+        for (;;) {
+            if (Q == End)
+                return false;
+            while (IsSpace(*Q))
+                if (++Q == End)
+                    return false;
+            if (*Q == '>') {
+                ++Q;
+                break;
+            }
+            if (*Q == '/') {
+                if (++Q < End && *Q == '>') {
+                    ++Q;
+                    SelfClosing = true;
+                    break;
+                }
+                continue;
+            }
+            std::size_t NameSize, ValueSize;
+            if (ReadPlainAttribute(Q, End, NameSize, ValueSize)) {
+                if (!Keep({Q, NameSize}, {Q + NameSize + 2, ValueSize}, NameBits))
+                    return false;
+                Q += NameSize + ValueSize + 3;
+                continue;
+            }
+            const char* const NameStart = Q;
+            Q = NameStop(Q);
+            if (Q == NameStart || Q == End)
+                return false;
+            const std::uint8_t Stop = ClassOf(*Q);
+            if (!(Stop & (bcSpace | bcEndsName | bcEquals)))
+                return false;
+            const std::string_view AttributeName(NameStart,
+                                                 static_cast<std::size_t>(Q - NameStart));
+            if (Stop & bcSpace)
+                while (IsSpace(*Q))
+                    if (++Q == End)
+                        return false;
+            std::string_view AttributeValue(Q, 0);
+            if (*Q == '=') {
+                if (++Q == End)
+                    return false;
+                while (IsSpace(*Q))
+                    if (++Q == End)
+                        return false;
+                const char* ValueStart;
+                if (*Q == '"' || *Q == '\'') {
+                    const char Quote = *Q;
+                    ValueStart = Q + 1;
+                    Q = FindQuotedStop(ValueStart, End, Quote);
+                    if (Q == End || *Q != Quote)
+                        return false;
+                    AttributeValue =
+                        std::string_view(ValueStart, static_cast<std::size_t>(Q - ValueStart));
+                    ++Q;
+                } else {
+                    ValueStart = Q;
+                    Q = FindUnquotedStop(Q, End);
+                    if (Q == End || !(ClassOf(*Q) & (bcSpace | bcEndsName)))
+                        return false; // "&", NUL or another control: read as the general case does
+                    AttributeValue =
+                        std::string_view(ValueStart, static_cast<std::size_t>(Q - ValueStart));
+                }
+            }
+            if (!Keep(AttributeName, AttributeValue, NameBits))
+                return false;
+        }
+        P = Q;
+        Name = TagName;
+        if (EndTag) {
+            Handler.EndTag(Name);
+            return true;
+        }
+        Handler.StartTag(Name, Attributes, SelfClosing);
+        if (const TRawText Raw = RawTextOf(Name))
+            RawText(Raw);
+        return true;
     }
 
     // One attribute from its name's first character on; false where the
@@ -392,7 +542,6 @@ private:
     // tag of a million attributes takes as long as a million tags.
     bool Repeated(const TPiece& Piece) {
         const std::string_view New = View(Piece);
-        constexpr std::size_t FewAttributes = 16;
         if (Spans.size() < FewAttributes) {
             for (const TSpan& Old : Spans)
                 if (View(Old.Name) == New)
@@ -412,6 +561,13 @@ private:
     void Reference(bool InAttribute, std::string& Out) {
         if (P < End && *P == '#') {
             NumericReference(Out);
+            return;
+        }
+        // The one that spreadsheets write for each "&" of a cell, without
+        // the search for the longest name.
+        if (End - P >= 4 && std::memcmp(P, "amp;", 4) == 0) {
+            Out += '&';
+            P += 4;
             return;
         }
         const char* Q = P;
