@@ -174,7 +174,6 @@ struct TAsIs {
     }
 };
 template <int Table> inline constexpr TAsIs AsIs(Tables<Table, false>);
-constexpr std::size_t ShortText = 32;
 
 const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
     const bool Keep = Unicode == umKeep;
@@ -527,20 +526,19 @@ void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& R
         Copy<true>(P, End, Row, Tabs);
 }
 
+const bool* TCellEscaper::AsIsBytes() const {
+    return AsIsOf(Mode, Unicode).Byte;
+}
+
 void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& Out,
                             std::size_t SpillAt) {
     if (!RowBegin)
         RowBegin = P;
-    if (!TextUntil && Out.Length() < SpillAt && static_cast<std::size_t>(End - P) <= ShortText) {
-        const TAsIs& Plain = AsIsOf(Mode, Unicode);
-        const char* Q = P;
-        while (Q != End && Plain.Byte[static_cast<unsigned char>(*Q)])
-            ++Q;
-        if (Q == End) {
-            Out.Append(std::string_view(P, static_cast<std::size_t>(End - P)));
-            P = End;
-            return;
-        }
+    if (Out.Length() < SpillAt &&
+        AppendAsIs(AsIsOf(Mode, Unicode).Byte,
+                   std::string_view(P, static_cast<std::size_t>(End - P)), Out)) {
+        P = End;
+        return;
     }
     std::size_t NoTabs = 0;
     while (P != End && (Out.Length() < SpillAt || *P == ' '))

@@ -65,6 +65,25 @@ public:
     explicit TCellEscaper(TEscapeMode Mode, TUnicodeMode Unicode = umConvert)
         : Mode(Mode), Unicode(Unicode) {}
 
+    // Of each byte, whether it comes out as it is and begins no ligature in
+    // a text of its own: what AppendAsIs takes.
+    const bool* AsIsBytes() const;
+    // The longest text that AppendAsIs takes.
+    static constexpr std::size_t ShortText = 32;
+    // As AppendText on a short text whose bytes all come out as they are,
+    // as most of a spreadsheet's cells do, without the copy loop's start,
+    // which costs more than such a cell. False, and nothing appended, for
+    // any other text.
+    bool AppendAsIs(const bool* AsIs, std::string_view Text, TLineBuffer& Out) const {
+        if (TextUntil || Text.size() > ShortText)
+            return false;
+        for (const char C : Text)
+            if (!AsIs[static_cast<unsigned char>(C)])
+                return false;
+        Out.Append(Text);
+        return true;
+    }
+
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.
     // The row arrives whole: End is its break or the end of the text.

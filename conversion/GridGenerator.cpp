@@ -40,10 +40,12 @@ constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000;
 // The line of the row being written, which goes out in pieces once it is
 // long, as copied text's rows do.
 struct TRowLine {
-    TRowLine(const TTableOptions& Options, const TLineSink& Sink) : Options(Options), Sink(Sink) {}
+    TRowLine(const TTableOptions& Options, const TLineSink& Sink, const bool* AsIs)
+        : Options(Options), Sink(Sink), AsIs(AsIs) {}
 
     const TTableOptions& Options;
     const TLineSink& Sink;
+    const bool* AsIs; // the escaper's AsIsBytes
     TLineBuffer Line, Scratch;
     std::size_t SpillAt = NoSpill;
     bool Spilled = false; // the row has gone out in part
@@ -54,6 +56,8 @@ struct TRowLine {
     }
     // A run's text, escaped, in pieces where it is long.
     void AppendText(TCellEscaper& Escaper, std::string_view Text) {
+        if (Line.Length() < SpillAt && Escaper.AppendAsIs(AsIs, Text, Line))
+            return;
         AppendTextInLines(Escaper, Text, Line, SpillAt, [this] { Spill(); });
     }
 };
@@ -65,13 +69,30 @@ bool WritesBackground(std::uint32_t Background, const TTableOptions& Options) {
     return Options.Colors && Background != NoColor && Background != White;
 }
 
-void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
-               TCellEscaper& Escaper, TRowLine& Row) {
-    if (!Run.Colored && !Run.Bold && !Run.Italic && !Run.Superscript && !Run.Subscript &&
-        !Run.Underline && !Run.Strike) {
-        Row.AppendText(Escaper, TextOf(Grid, Run)); // most runs: no wrapper to open
-        return;
-    }
+// The bits of a run's flags in its last word, which they share with the
+// colour alone (Offset and Line come first), so that one test tells a plain
+// run, as most are, where a test a flag took three instructions.
+const std::uint32_t WrapperBits = [] {
+    TRun Run;
+    std::memset(static_cast<void*>(&Run), 0, sizeof Run);
+    Run.Colored = Run.Bold = Run.Italic = Run.Underline = Run.Strike = Run.Superscript =
+        Run.Subscript = true;
+    std::uint32_t Words[sizeof Run / sizeof(std::uint32_t)];
+    std::memcpy(Words, &Run, sizeof Words);
+    return Words[2];
+}();
+
+// Whether a run opens no wrapper.
+bool IsPlain(const TRun& Run) {
+    std::uint32_t Word;
+    std::memcpy(&Word, reinterpret_cast<const char*>(&Run) + 2 * sizeof Word, sizeof Word);
+    return (Word & WrapperBits) == 0;
+}
+
+// Out of line, so that the plain run's path stays small where it is inlined.
+__attribute__((noinline)) void AppendWrappedRun(const TGrid& Grid, const TRun& Run,
+                                                const TTableOptions& Options, TCellEscaper& Escaper,
+                                                TRowLine& Row) {
     TLineBuffer& Out = Row.Line;
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {
@@ -87,28 +108,37 @@ void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
                                                           {Run.Subscript, "\\textsubscript{"},
                                                           {Run.Underline, "\\underline{"},
                                                           {Run.Strike, "\\sout{"}};
-    std::size_t Open = 0;
+    std::size_t Open = Colored;
     for (const auto& [On, W] : Wrappers)
         if (On) {
             Out.Append(W);
             ++Open;
         }
     Row.AppendText(Escaper, TextOf(Grid, Run));
-    for (Open += Colored; Open > 0; --Open)
-        Out.Append("}");
+    static constexpr std::string_view Closes = "}}}}}}}";
+    Out.Append(Closes.substr(0, Open));
 }
 
-void AppendCellText(const TGrid& Grid, const TGridCell& Cell, std::string_view Letter,
+void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
+               TCellEscaper& Escaper, TRowLine& Row) {
+    if (IsPlain(Run))
+        Row.AppendText(Escaper, TextOf(Grid, Run));
+    else
+        AppendWrappedRun(Grid, Run, Options, Escaper, Row);
+}
+
+// The runs from First to End, those of one cell.
+void AppendCellText(const TGrid& Grid, const TRun* First, const TRun* End, std::string_view Letter,
                     const TTableOptions& Options, TCellEscaper& Escaper, TRowLine& Row) {
-    TLineBuffer& Out = Row.Line;
-    const TRun* const First = Grid.Runs.data() + Cell.FirstRun;
-    const TRun* const End = First + RunsOf(Grid, Cell);
-    const std::uint32_t Lines = LinesOf(Grid, Cell);
-    if (Lines <= 1) {
+    if (First == End)
+        return;
+    if (End[-1].Line == 0) { // one line, as most cells
         for (const TRun* Run = First; Run != End; ++Run)
             AppendRun(Grid, *Run, Options, Escaper, Row);
         return;
     }
+    TLineBuffer& Out = Row.Line;
+    const std::uint32_t Lines = End[-1].Line + 1;
     OpenCellLines(Letter, Out);
     std::uint32_t Line = 0;
     for (const TRun* Run = First; Run != End; ++Run) {
@@ -187,40 +217,76 @@ struct TCellFacts {
     // Each column's widest cell in characters, summed: a cell of lines as
     // wide as its longest, and a merged cell left to the columns' own cells.
     std::size_t WidestCells = 0;
-    bool Struck = false;  // some run is struck through
-    bool Colored = false; // some run's colour is written
+    std::size_t MergedCells = 0; // across columns or rows
+    bool Struck = false;         // some run is struck through
+    bool Colored = false;        // some run's colour is written
 };
+
+// Whether a byte of Text continues a character of UTF-8, eight bytes a
+// step: where none does, as in most tables, a run's characters are its
+// bytes.
+bool HasContinuationByte(std::string_view Text) {
+    constexpr std::uint64_t High = 0x8080808080808080u;
+    std::uint64_t Seen = 0;
+    std::size_t I = 0;
+    for (; I + sizeof Seen <= Text.size(); I += sizeof Seen) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Text.data() + I, sizeof Word);
+        Seen |= Word & ~(Word << 1); // the top bit set, the next one clear
+    }
+    for (; I < Text.size(); ++I)
+        Seen |= StartsCharacter(Text[I]) ? 0 : High;
+    return (Seen & High) != 0;
+}
 
 TCellFacts FactsOf(const TGrid& Grid, const TTableOptions& Options, std::size_t Width) {
     TCellFacts Facts;
-    const auto Note = [&Facts, &Options](const TRun& Run) {
-        Facts.Struck = Facts.Struck || Run.Strike;
-        Facts.Colored = Facts.Colored || WritesTextColor(Run, Options);
+    const TRun* const Runs = Grid.Runs.data();
+    const std::size_t RunCount = Grid.Runs.size(), CellCount = Grid.Cells.size();
+    // Every run, those before the first cell's, which belong to no cell,
+    // included.
+    for (std::size_t R = 0; R < RunCount; ++R)
+        Facts.Struck |= Runs[R].Strike;
+    if (Options.Colors)
+        for (std::size_t R = 0; R < RunCount; ++R)
+            Facts.Colored |= WritesTextColor(Runs[R], Options);
+    const std::size_t TextSize = Grid.Text.size();
+    const auto TextEnd = [&](std::size_t R) {
+        return R + 1 < RunCount ? Runs[R + 1].Offset : TextSize;
     };
-    // Runs before the first cell's, which belong to no cell.
-    const std::size_t Before = Grid.Cells.empty() ? Grid.Runs.size() : Grid.Cells[0].FirstRun;
-    for (std::size_t R = 0; R < Before; ++R)
-        Note(Grid.Runs[R]);
+    const bool Bytewise = !HasContinuationByte(std::string_view(Grid.Text.data(), TextSize));
     std::vector<std::size_t> Widest(Width, 0);
-    for (const TGridCell& Cell : Grid.Cells) {
-        const bool Counted = Cell.ColumnSpan == 1 && Cell.Column < Width;
-        std::size_t Line = 0, Longest = 0;
-        std::uint32_t At = 0;
-        for (std::uint32_t R = Cell.FirstRun, End = R + RunsOf(Grid, Cell); R < End; ++R) {
-            const TRun& Run = Grid.Runs[R];
-            Note(Run);
-            if (!Counted)
-                continue;
-            if (Run.Line != At) {
-                At = Run.Line;
-                Line = 0;
+    for (std::size_t I = 0; I < CellCount; ++I) {
+        const TGridCell& Cell = Grid.Cells[I];
+        Facts.MergedCells += (Cell.RowSpan | Cell.ColumnSpan) > 1;
+        if (Cell.ColumnSpan != 1 || Cell.Column >= Width)
+            continue;
+        const std::size_t First = Cell.FirstRun;
+        const std::size_t End = I + 1 < CellCount ? Grid.Cells[I + 1].FirstRun : RunCount;
+        if (First == End)
+            continue;
+        std::size_t Longest = 0;
+        if (Bytewise && Runs[First].Line == Runs[End - 1].Line) {
+            Longest = TextEnd(End - 1) - Runs[First].Offset; // one line: its runs' bytes
+        } else {
+            std::size_t Line = 0;
+            std::uint32_t At = 0;
+            for (std::size_t R = First; R < End; ++R) {
+                const TRun& Run = Runs[R];
+                if (Run.Line != At) {
+                    At = Run.Line;
+                    Line = 0;
+                }
+                const std::size_t To = TextEnd(R);
+                if (Bytewise)
+                    Line += To - Run.Offset;
+                else
+                    for (std::size_t B = Run.Offset; B < To; ++B)
+                        Line += StartsCharacter(Grid.Text[B]);
+                Longest = std::max(Longest, Line);
             }
-            for (const char C : TextOf(Grid, Run))
-                Line += StartsCharacter(C);
-            Longest = std::max(Longest, Line);
         }
-        if (Counted)
-            Widest[Cell.Column] = std::max(Widest[Cell.Column], Longest);
+        Widest[Cell.Column] = std::max(Widest[Cell.Column], Longest);
     }
     Facts.WidestCells = std::accumulate(Widest.begin(), Widest.end(), std::size_t{0});
     return Facts;
@@ -275,11 +341,12 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
     TCellEscaper Escaper(Options.Escape, Options.Unicode);
-    TRowLine Row(Options, Sink);
+    TRowLine Row(Options, Sink, Escaper.AsIsBytes());
     TLineBuffer& Line = Row.Line;
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
     const TFlatArray<TGridCell>& Cells = Grid.Cells;
+    const TRun* const Runs = Grid.Runs.data();
     std::size_t Next = 0; // the next cell, in this row or a later one
     for (std::size_t Y = 0; Y < Rows; ++Y) {
         CheckCancel(Cancel);
@@ -292,12 +359,33 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                     Row.Spill();
                 Line.Append(" & ");
             }
-            while (Next < Cells.size() &&
-                   (Cells[Next].Row < Y || (Cells[Next].Row == Y && Cells[Next].Column < X)))
-                ++Next; // overlaps another: not in the grid
+            // Most slots hold the next cell: no cell to pass over first.
+            if (Next >= Cells.size() || Cells[Next].Row != Y || Cells[Next].Column != X)
+                while (Next < Cells.size() &&
+                       (Cells[Next].Row < Y || (Cells[Next].Row == Y && Cells[Next].Column < X)))
+                    ++Next; // overlaps another: not in the grid
             const bool Here = Next < Cells.size() && Cells[Next].Row == Y;
             if (Here && Cells[Next].Column == X) {
                 const TGridCell& Cell = Cells[Next++];
+                const TRun* const FirstRun = Runs + Cell.FirstRun;
+                const TRun* const EndRun =
+                    Runs + (Next < Cells.size() ? Cells[Next].FirstRun : Grid.Runs.size());
+                const std::string_view Column =
+                    Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
+                if (Cell.ColumnSpan == 1 && Cell.RowSpan == 1 && !Cell.Header &&
+                    !Cell.HasBackground && !(Sheet && Y == 0) && !IsSiunitxLetter(Column)) {
+                    // Most cells: one slot, in the column's alignment, nothing
+                    // around the text.
+                    if (EndRun == FirstRun + 1 && FirstRun->Line == 0 && IsPlain(*FirstRun))
+                        Row.AppendText(Escaper, TextOf(Grid, *FirstRun)); // one plain run
+                    else
+                        AppendCellText(Grid, FirstRun, EndRun, Column.empty() ? Fallback : Column,
+                                       Options, Escaper, Row);
+                    CoveredUntil[X] = Y + 1;
+                    MergeEnd[X] = X + 1;
+                    ++X;
+                    continue;
+                }
                 const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
                 // A header cell keeps its own alignment; so does a merge
                 // where the columns follow the sheet.
@@ -305,8 +393,6 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
                                                  : Sheet ? SheetAlignment(Cell)
                                                          : Cell.Alignment;
-                const std::string_view Column =
-                    Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
                 const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
                 std::string_view Letter = LetterOf(Alignment, Fallback);
                 const bool Own =
@@ -331,7 +417,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 }
                 if (Braced)
                     Line.Append("{");
-                AppendCellText(Grid, Cell, Letter, Options, Escaper, Row);
+                AppendCellText(Grid, FirstRun, EndRun, Letter, Options, Escaper, Row);
                 if (Braced)
                     Line.Append("}");
                 if (Multirow)
@@ -395,10 +481,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                              FittingOf(Options, Shape),
                              Escaper.Untypeset(),
                              Escaper.Dropped()};
-    Report.MergedCells =
-        static_cast<std::size_t>(std::count_if(Cells.begin(), Cells.end(), [](const TGridCell& C) {
-            return C.RowSpan > 1 || C.ColumnSpan > 1;
-        }));
+    Report.MergedCells = Facts.MergedCells;
     return Report;
 }
 
