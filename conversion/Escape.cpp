@@ -159,6 +159,15 @@ constexpr TExpandTable ExpandTableOf(const TEscapeTable& T) {
 template <int Table, bool InRow>
 inline constexpr TExpandTable ExpandTables = ExpandTableOf(Tables<Table, InRow>);
 
+// Whether byte C of a text of its own takes its lookup in table T wherever
+// it stands: neither the copy loop's stops nor a ligature's first byte.
+constexpr bool LooksUpAlone(const TEscapeTable& T, int C) {
+    return T.Kind[C] == bkPlain && !(T.HighStops && C >= 0x80) &&
+           !IsControl(static_cast<unsigned char>(C)) &&
+           !(T.Ligatures && (IsLigature(static_cast<char>(C), static_cast<char>(C)) ||
+                             IsLigature(static_cast<char>(C), '`')));
+}
+
 // The bytes of a text of its own that come out as they are and begin no
 // ligature: a short text of only these is copied without the copy loop,
 // whose start costs more than a spreadsheet's short cell.
@@ -166,14 +175,25 @@ struct TAsIs {
     bool Byte[256] = {};
     constexpr explicit TAsIs(const TEscapeTable& T) {
         for (int C = 0; C < 256; ++C)
-            Byte[C] = T.Kind[C] == bkPlain && T.Length[C] == 1 &&
-                      T.Short[C].Bytes[0] == static_cast<char>(C) && !(T.HighStops && C >= 0x80) &&
-                      !IsControl(static_cast<unsigned char>(C)) &&
-                      !(T.Ligatures && (IsLigature(static_cast<char>(C), static_cast<char>(C)) ||
-                                        IsLigature(static_cast<char>(C), '`')));
+            Byte[C] = LooksUpAlone(T, C) && T.Length[C] == 1 &&
+                      T.Short[C].Bytes[0] == static_cast<char>(C);
     }
 };
 template <int Table> inline constexpr TAsIs AsIs(Tables<Table, false>);
+
+// The escapes of the bytes that take their lookup wherever they stand, for
+// a short text escaped a byte at a time; Length 0 for the other bytes.
+struct TAloneForms {
+    TEscapeTable::TShort Bytes[256];
+    unsigned char Length[256] = {};
+    constexpr explicit TAloneForms(const TEscapeTable& T) {
+        for (int C = 0; C < 256; ++C) {
+            Bytes[C] = T.Short[C];
+            Length[C] = LooksUpAlone(T, C) ? T.Length[C] : 0;
+        }
+    }
+};
+template <int Table> inline constexpr TAloneForms AloneForms(Tables<Table, false>);
 
 const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
     const bool Keep = Unicode == umKeep;
@@ -528,6 +548,41 @@ void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& R
 
 const bool* TCellEscaper::AsIsBytes() const {
     return AsIsOf(Mode, Unicode).Byte;
+}
+
+namespace {
+
+// As the copy loop on a short text whose bytes all take their lookup
+// wherever they stand, each by one store.
+template <int Table> bool AppendLookedUp(std::string_view Text, TLineBuffer& Out) {
+    constexpr const TAloneForms& Forms = AloneForms<Table>;
+    char* At = Out.Reserve(Text.size() * sizeof(TEscapeTable::TShort));
+    for (const char C : Text) {
+        const auto Byte = static_cast<unsigned char>(C);
+        const unsigned Length = Forms.Length[Byte];
+        if (Length == 0)
+            return false;
+        std::memcpy(At, Forms.Bytes[Byte].Bytes, sizeof Forms.Bytes[Byte].Bytes);
+        At += Length;
+    }
+    Out.SetEnd(At);
+    return true;
+}
+
+} // namespace
+
+bool TCellEscaper::AppendEscapedShort(std::string_view Text, TLineBuffer& Out) const {
+    if (TextUntil || Text.size() > ShortText)
+        return false;
+    const bool Keep = Unicode == umKeep;
+    switch (Mode) {
+    case emMarkup:
+        return Keep ? AppendLookedUp<tkMarkupKeep>(Text, Out) : AppendLookedUp<tkMarkup>(Text, Out);
+    case emText:
+        return Keep ? AppendLookedUp<tkTextKeep>(Text, Out) : AppendLookedUp<tkText>(Text, Out);
+    default:
+        return AppendLookedUp<tkPercent>(Text, Out);
+    }
 }
 
 void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& Out,

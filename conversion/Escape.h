@@ -77,12 +77,19 @@ public:
     bool AppendAsIs(const bool* AsIs, std::string_view Text, TLineBuffer& Out) const {
         if (TextUntil || Text.size() > ShortText)
             return false;
-        for (const char C : Text)
-            if (!AsIs[static_cast<unsigned char>(C)])
+        const auto Byte = [&Text](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+        std::size_t I = 0;
+        for (; I + 2 <= Text.size(); I += 2) // two a step: a test and a branch fewer
+            if (!(AsIs[Byte(I)] & AsIs[Byte(I + 1)]))
                 return false;
+        if (I < Text.size() && !AsIs[Byte(I)])
+            return false;
         Out.Append(Text);
         return true;
     }
+    // The same for a short text whose bytes each take their escape wherever
+    // they stand, as "A&B" or "x_1" do, a byte at a time.
+    bool AppendEscapedShort(std::string_view Text, TLineBuffer& Out) const;
 
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.

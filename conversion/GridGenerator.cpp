@@ -37,15 +37,36 @@ void AppendColor(std::uint32_t Color, TLineBuffer& Out) {
 
 constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000;
 
+// The bits of a run's flags in its last word, which they share with the
+// colour alone (Offset and Line come first), so that one test tells a plain
+// run, as most are, where a test a flag took three instructions.
+std::uint32_t WrapperBitsOf() {
+    TRun Run;
+    std::memset(static_cast<void*>(&Run), 0, sizeof Run);
+    Run.Colored = Run.Bold = Run.Italic = Run.Underline = Run.Strike = Run.Superscript =
+        Run.Subscript = true;
+    std::uint32_t Words[sizeof Run / sizeof(std::uint32_t)];
+    std::memcpy(Words, &Run, sizeof Words);
+    return Words[2];
+}
+
+// Whether a run opens no wrapper; Bits: WrapperBitsOf().
+bool IsPlain(const TRun& Run, std::uint32_t Bits) {
+    std::uint32_t Word;
+    std::memcpy(&Word, reinterpret_cast<const char*>(&Run) + 2 * sizeof Word, sizeof Word);
+    return (Word & Bits) == 0;
+}
+
 // The line of the row being written, which goes out in pieces once it is
 // long, as copied text's rows do.
 struct TRowLine {
     TRowLine(const TTableOptions& Options, const TLineSink& Sink, const bool* AsIs)
-        : Options(Options), Sink(Sink), AsIs(AsIs) {}
+        : Options(Options), Sink(Sink), AsIs(AsIs), WrapperBits(WrapperBitsOf()) {}
 
     const TTableOptions& Options;
     const TLineSink& Sink;
     const bool* AsIs; // the escaper's AsIsBytes
+    const std::uint32_t WrapperBits;
     TLineBuffer Line, Scratch;
     std::size_t SpillAt = NoSpill;
     bool Spilled = false; // the row has gone out in part
@@ -56,7 +77,8 @@ struct TRowLine {
     }
     // A run's text, escaped, in pieces where it is long.
     void AppendText(TCellEscaper& Escaper, std::string_view Text) {
-        if (Line.Length() < SpillAt && Escaper.AppendAsIs(AsIs, Text, Line))
+        if (Line.Length() < SpillAt &&
+            (Escaper.AppendAsIs(AsIs, Text, Line) || Escaper.AppendEscapedShort(Text, Line)))
             return;
         AppendTextInLines(Escaper, Text, Line, SpillAt, [this] { Spill(); });
     }
@@ -67,26 +89,6 @@ bool WritesTextColor(const TRun& Run, const TTableOptions& Options) {
 }
 bool WritesBackground(std::uint32_t Background, const TTableOptions& Options) {
     return Options.Colors && Background != NoColor && Background != White;
-}
-
-// The bits of a run's flags in its last word, which they share with the
-// colour alone (Offset and Line come first), so that one test tells a plain
-// run, as most are, where a test a flag took three instructions.
-const std::uint32_t WrapperBits = [] {
-    TRun Run;
-    std::memset(static_cast<void*>(&Run), 0, sizeof Run);
-    Run.Colored = Run.Bold = Run.Italic = Run.Underline = Run.Strike = Run.Superscript =
-        Run.Subscript = true;
-    std::uint32_t Words[sizeof Run / sizeof(std::uint32_t)];
-    std::memcpy(Words, &Run, sizeof Words);
-    return Words[2];
-}();
-
-// Whether a run opens no wrapper.
-bool IsPlain(const TRun& Run) {
-    std::uint32_t Word;
-    std::memcpy(&Word, reinterpret_cast<const char*>(&Run) + 2 * sizeof Word, sizeof Word);
-    return (Word & WrapperBits) == 0;
 }
 
 // Out of line, so that the plain run's path stays small where it is inlined.
@@ -121,7 +123,7 @@ __attribute__((noinline)) void AppendWrappedRun(const TGrid& Grid, const TRun& R
 
 void AppendRun(const TGrid& Grid, const TRun& Run, const TTableOptions& Options,
                TCellEscaper& Escaper, TRowLine& Row) {
-    if (IsPlain(Run))
+    if (IsPlain(Run, Row.WrapperBits))
         Row.AppendText(Escaper, TextOf(Grid, Run));
     else
         AppendWrappedRun(Grid, Run, Options, Escaper, Row);
@@ -258,8 +260,12 @@ TCellFacts FactsOf(const TGrid& Grid, const TTableOptions& Options, std::size_t 
     std::vector<std::size_t> Widest(Width, 0);
     for (std::size_t I = 0; I < CellCount; ++I) {
         const TGridCell& Cell = Grid.Cells[I];
-        Facts.MergedCells += (Cell.RowSpan | Cell.ColumnSpan) > 1;
-        if (Cell.ColumnSpan != 1 || Cell.Column >= Width)
+        if (Cell.ColumnSpan != 1 || Cell.RowSpan != 1) { // one test where both are 1
+            Facts.MergedCells += Cell.RowSpan > 1 || Cell.ColumnSpan > 1;
+            if (Cell.ColumnSpan != 1)
+                continue;
+        }
+        if (Cell.Column >= Width)
             continue;
         const std::size_t First = Cell.FirstRun;
         const std::size_t End = I + 1 < CellCount ? Grid.Cells[I + 1].FirstRun : RunCount;
@@ -340,6 +346,9 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     // For each column: the row below the last one that a merge from above
     // covers, and the column just past that merge.
     std::vector<std::size_t> CoveredUntil(Width, 0), MergeEnd(Width, 0);
+    // Without merges, a cell of one slot leaves CoveredUntil as no merge
+    // does: not past the next row.
+    const bool Merges = Facts.MergedCells > 0;
     TCellEscaper Escaper(Options.Escape, Options.Unicode);
     TRowLine Row(Options, Sink, Escaper.AsIsBytes());
     TLineBuffer& Line = Row.Line;
@@ -353,6 +362,9 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
         Line.Assign(RowIndent);
         Row.SpillAt = SpillLength(Options, Rows, Y);
         Row.Spilled = false;
+        // Where the columns follow the sheet, the first row's cells keep
+        // their own alignment.
+        const bool ColumnsAlign = !(Sheet && Y == 0);
         for (std::size_t X = 0; X < Width;) {
             if (X > 0) {
                 if (Line.Length() >= Row.SpillAt)
@@ -370,19 +382,26 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const TRun* const FirstRun = Runs + Cell.FirstRun;
                 const TRun* const EndRun =
                     Runs + (Next < Cells.size() ? Cells[Next].FirstRun : Grid.Runs.size());
-                const std::string_view Column =
-                    Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
+                const auto ColumnOf = [&](std::size_t X) {
+                    return Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
+                };
                 if (Cell.ColumnSpan == 1 && Cell.RowSpan == 1 && !Cell.Header &&
-                    !Cell.HasBackground && !(Sheet && Y == 0) && !IsSiunitxLetter(Column)) {
+                    !Cell.HasBackground && ColumnsAlign &&
+                    !(Shape.Letters && IsSiunitxLetter(ColumnOf(X)))) {
                     // Most cells: one slot, in the column's alignment, nothing
                     // around the text.
-                    if (EndRun == FirstRun + 1 && FirstRun->Line == 0 && IsPlain(*FirstRun))
+                    if (EndRun == FirstRun + 1 && FirstRun->Line == 0 &&
+                        IsPlain(*FirstRun, Row.WrapperBits)) {
                         Row.AppendText(Escaper, TextOf(Grid, *FirstRun)); // one plain run
-                    else
+                    } else {
+                        const std::string_view Column = ColumnOf(X);
                         AppendCellText(Grid, FirstRun, EndRun, Column.empty() ? Fallback : Column,
                                        Options, Escaper, Row);
-                    CoveredUntil[X] = Y + 1;
-                    MergeEnd[X] = X + 1;
+                    }
+                    if (Merges) {
+                        CoveredUntil[X] = Y + 1;
+                        MergeEnd[X] = X + 1;
+                    }
                     ++X;
                     continue;
                 }
@@ -393,6 +412,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
                                                  : Sheet ? SheetAlignment(Cell)
                                                          : Cell.Alignment;
+                const std::string_view Column = ColumnOf(X);
                 const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
                 std::string_view Letter = LetterOf(Alignment, Fallback);
                 const bool Own =
