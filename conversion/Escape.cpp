@@ -181,19 +181,16 @@ struct TAsIs {
 };
 template <int Table> inline constexpr TAsIs AsIs(Tables<Table, false>);
 
-// The escapes of the bytes that take their lookup wherever they stand, for
-// a short text escaped a byte at a time; Length 0 for the other bytes.
-struct TAloneForms {
-    TEscapeTable::TShort Bytes[256];
-    unsigned char Length[256] = {};
-    constexpr explicit TAloneForms(const TEscapeTable& T) {
-        for (int C = 0; C < 256; ++C) {
-            Bytes[C] = T.Short[C];
-            Length[C] = LooksUpAlone(T, C) ? T.Length[C] : 0;
-        }
+constexpr TAloneForms AloneFormsOf(const TEscapeTable& T) {
+    TAloneForms Forms{};
+    for (int C = 0; C < 256; ++C) {
+        for (int I = 0; I < 16; ++I)
+            Forms.Form[C].Bytes[I] = T.Short[C].Bytes[I];
+        Forms.Length[C] = LooksUpAlone(T, C) ? T.Length[C] : 0;
     }
-};
-template <int Table> inline constexpr TAloneForms AloneForms(Tables<Table, false>);
+    return Forms;
+}
+template <int Table> inline constexpr TAloneForms AloneForms = AloneFormsOf(Tables<Table, false>);
 
 const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
     const bool Keep = Unicode == umKeep;
@@ -550,38 +547,15 @@ const bool* TCellEscaper::AsIsBytes() const {
     return AsIsOf(Mode, Unicode).Byte;
 }
 
-namespace {
-
-// As the copy loop on a short text whose bytes all take their lookup
-// wherever they stand, each by one store.
-template <int Table> bool AppendLookedUp(std::string_view Text, TLineBuffer& Out) {
-    constexpr const TAloneForms& Forms = AloneForms<Table>;
-    char* At = Out.Reserve(Text.size() * sizeof(TEscapeTable::TShort));
-    for (const char C : Text) {
-        const auto Byte = static_cast<unsigned char>(C);
-        const unsigned Length = Forms.Length[Byte];
-        if (Length == 0)
-            return false;
-        std::memcpy(At, Forms.Bytes[Byte].Bytes, sizeof Forms.Bytes[Byte].Bytes);
-        At += Length;
-    }
-    Out.SetEnd(At);
-    return true;
-}
-
-} // namespace
-
-bool TCellEscaper::AppendEscapedShort(std::string_view Text, TLineBuffer& Out) const {
-    if (TextUntil || Text.size() > ShortText)
-        return false;
+const TAloneForms& TCellEscaper::AloneFormsOfMode() const {
     const bool Keep = Unicode == umKeep;
     switch (Mode) {
     case emMarkup:
-        return Keep ? AppendLookedUp<tkMarkupKeep>(Text, Out) : AppendLookedUp<tkMarkup>(Text, Out);
+        return Keep ? AloneForms<tkMarkupKeep> : AloneForms<tkMarkup>;
     case emText:
-        return Keep ? AppendLookedUp<tkTextKeep>(Text, Out) : AppendLookedUp<tkText>(Text, Out);
+        return Keep ? AloneForms<tkTextKeep> : AloneForms<tkText>;
     default:
-        return AppendLookedUp<tkPercent>(Text, Out);
+        return AloneForms<tkPercent>;
     }
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,17 @@ private:
     bool Invalid = false;
 };
 
+// Of each byte, the escape that it takes wherever it stands in a text of
+// its own, neither a stop of the copy loop nor a ligature's first byte;
+// Length 0 for the other bytes.
+struct TAloneForms {
+    struct alignas(16) TForm {
+        char Bytes[16];
+    };
+    TForm Form[256];
+    unsigned char Length[256];
+};
+
 class TCellEscaper {
 public:
     explicit TCellEscaper(TEscapeMode Mode, TUnicodeMode Unicode = umConvert)
@@ -87,9 +99,27 @@ public:
         Out.Append(Text);
         return true;
     }
+    // What AppendEscapedShort takes.
+    const TAloneForms& AloneFormsOfMode() const;
     // The same for a short text whose bytes each take their escape wherever
-    // they stand, as "A&B" or "x_1" do, a byte at a time.
-    bool AppendEscapedShort(std::string_view Text, TLineBuffer& Out) const;
+    // they stand, as "A&B" or "x_1" do, a byte at a time, each by one
+    // store; Forms: AloneFormsOfMode().
+    bool AppendEscapedShort(const TAloneForms& Forms, std::string_view Text,
+                            TLineBuffer& Out) const {
+        if (TextUntil || Text.size() > ShortText)
+            return false;
+        char* At = Out.Reserve(Text.size() * sizeof(TAloneForms::TForm));
+        for (const char C : Text) {
+            const auto Byte = static_cast<unsigned char>(C);
+            const unsigned Length = Forms.Length[Byte];
+            if (Length == 0)
+                return false;
+            std::memcpy(At, Forms.Form[Byte].Bytes, sizeof Forms.Form[Byte].Bytes);
+            At += Length;
+        }
+        Out.SetEnd(At);
+        return true;
+    }
 
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.

@@ -60,12 +60,14 @@ bool IsPlain(const TRun& Run, std::uint32_t Bits) {
 // The line of the row being written, which goes out in pieces once it is
 // long, as copied text's rows do.
 struct TRowLine {
-    TRowLine(const TTableOptions& Options, const TLineSink& Sink, const bool* AsIs)
-        : Options(Options), Sink(Sink), AsIs(AsIs), WrapperBits(WrapperBitsOf()) {}
+    TRowLine(const TTableOptions& Options, const TLineSink& Sink, const TCellEscaper& Escaper)
+        : Options(Options), Sink(Sink), AsIs(Escaper.AsIsBytes()),
+          Forms(Escaper.AloneFormsOfMode()), WrapperBits(WrapperBitsOf()) {}
 
     const TTableOptions& Options;
     const TLineSink& Sink;
     const bool* AsIs; // the escaper's AsIsBytes
+    const TAloneForms& Forms;
     const std::uint32_t WrapperBits;
     TLineBuffer Line, Scratch;
     std::size_t SpillAt = NoSpill;
@@ -78,8 +80,12 @@ struct TRowLine {
     // A run's text, escaped, in pieces where it is long.
     void AppendText(TCellEscaper& Escaper, std::string_view Text) {
         if (Line.Length() < SpillAt &&
-            (Escaper.AppendAsIs(AsIs, Text, Line) || Escaper.AppendEscapedShort(Text, Line)))
+            (Escaper.AppendAsIs(AsIs, Text, Line) || Escaper.AppendEscapedShort(Forms, Text, Line)))
             return;
+        AppendInPieces(Escaper, Text);
+    }
+    // Out of line, as few texts need the copy loop.
+    __attribute__((noinline)) void AppendInPieces(TCellEscaper& Escaper, std::string_view Text) {
         AppendTextInLines(Escaper, Text, Line, SpillAt, [this] { Spill(); });
     }
 };
@@ -103,19 +109,22 @@ __attribute__((noinline)) void AppendWrappedRun(const TGrid& Grid, const TRun& R
         Out.Append("}{");
     }
     // The kernel's wrappers outside, ulem's innermost, so that \sout sees
-    // only text: it takes its argument apart word by word.
-    const std::pair<bool, std::string_view> Wrappers[] = {{Run.Bold, "\\textbf{"},
-                                                          {Run.Italic, "\\textit{"},
-                                                          {Run.Superscript, "\\textsuperscript{"},
-                                                          {Run.Subscript, "\\textsubscript{"},
-                                                          {Run.Underline, "\\underline{"},
-                                                          {Run.Strike, "\\sout{"}};
-    std::size_t Open = Colored;
-    for (const auto& [On, W] : Wrappers)
-        if (On) {
-            Out.Append(W);
-            ++Open;
-        }
+    // only text: it takes its argument apart word by word. Each named, so
+    // that each is a store of known length.
+    if (Run.Bold)
+        Out.Append("\\textbf{");
+    if (Run.Italic)
+        Out.Append("\\textit{");
+    if (Run.Superscript)
+        Out.Append("\\textsuperscript{");
+    if (Run.Subscript)
+        Out.Append("\\textsubscript{");
+    if (Run.Underline)
+        Out.Append("\\underline{");
+    if (Run.Strike)
+        Out.Append("\\sout{");
+    const std::size_t Open = Colored + Run.Bold + Run.Italic + Run.Superscript + Run.Subscript +
+                             Run.Underline + Run.Strike;
     Row.AppendText(Escaper, TextOf(Grid, Run));
     static constexpr std::string_view Closes = "}}}}}}}";
     Out.Append(Closes.substr(0, Open));
@@ -331,6 +340,80 @@ unsigned PackagesOf(const TGrid& Grid, const TTableOptions& Options,
     return Packages;
 }
 
+// What a cell of the table needs beside itself, the same for every cell.
+struct TTableWriting {
+    const TGrid& Grid;
+    const TTableOptions& Options;
+    const TTableShape& Shape;
+    std::string_view Fallback, EveryColumn;
+    TCellEscaper& Escaper;
+    TRowLine& Row;
+    std::vector<std::size_t>& CoveredUntil;
+    std::vector<std::size_t>& MergeEnd;
+
+    std::string_view ColumnOf(std::size_t X) const {
+        return Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
+    }
+};
+
+// A cell at slot X of row Y that the short path does not take: a merge, a
+// header, one of its own alignment or background, one of an S column.
+// Returns the slots it takes. Out of line, so that the loop of the common
+// cells keeps its values in registers.
+__attribute__((noinline)) std::size_t WriteCell(const TTableWriting& Table, const TGridCell& Cell,
+                                                const TRun* FirstRun, const TRun* EndRun,
+                                                std::size_t X, std::size_t Y) {
+    const TGrid& Grid = Table.Grid;
+    const TTableOptions& Options = Table.Options;
+    const std::size_t Width = Table.Shape.Columns;
+    const bool Sheet = Options.ColumnAlignment == aiSheet;
+    const std::string_view Fallback = Table.Fallback;
+    TLineBuffer& Out = Table.Row.Line;
+    const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
+    // A header cell keeps its own alignment; so does a merge
+    // where the columns follow the sheet.
+    const bool HeaderLike = Cell.Header || (Sheet && Y == 0);
+    const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
+                                     : Sheet                             ? SheetAlignment(Cell)
+                                                                         : Cell.Alignment;
+    const std::string_view Column = Table.ColumnOf(X);
+    const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
+    std::string_view Letter = LetterOf(Alignment, Fallback);
+    const bool Own = Span > 1 || (!Numbers && Alignment != caColumn && Letter != Column);
+    if (!Own && !Numbers && !Column.empty())
+        Letter = Column; // a cell of lines aligns them as its column
+    const std::size_t Rows = std::min<std::size_t>(Cell.RowSpan, Grid.Height - Y);
+    const bool Multirow = Options.Multirow && Rows > 1;
+    const bool Braced = Numbers && (Cell.Header || Y == 0); // text to siunitx
+    if (Own)
+        OpenMerge(X, Span, Width, Letter, Options, Out);
+    if (const std::uint32_t Background = BackgroundOf(Grid, Cell);
+        WritesBackground(Background, Options)) {
+        Out.Append("\\cellcolor[HTML]{");
+        AppendColor(Background, Out);
+        Out.Append("}");
+    }
+    if (Multirow) {
+        Out.Append("\\multirow{");
+        Out.Append(std::to_string(Rows));
+        Out.Append("}{*}{");
+    }
+    if (Braced)
+        Out.Append("{");
+    AppendCellText(Grid, FirstRun, EndRun, Letter, Options, Table.Escaper, Table.Row);
+    if (Braced)
+        Out.Append("}");
+    if (Multirow)
+        Out.Append("}");
+    if (Own)
+        Out.Append("}");
+    for (std::size_t C = X; C < X + Span; ++C) {
+        Table.CoveredUntil[C] = Y + std::max<std::size_t>(Cell.RowSpan, 1);
+        Table.MergeEnd[C] = X + Span;
+    }
+    return Span;
+}
+
 TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, const TLineSink& Sink,
                             const TCancelFlag* Cancel) {
     const std::size_t Width = std::max<std::size_t>(Grid.Width, 1);
@@ -350,8 +433,10 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
     // does: not past the next row.
     const bool Merges = Facts.MergedCells > 0;
     TCellEscaper Escaper(Options.Escape, Options.Unicode);
-    TRowLine Row(Options, Sink, Escaper.AsIsBytes());
+    TRowLine Row(Options, Sink, Escaper);
     TLineBuffer& Line = Row.Line;
+    const TTableWriting Table{Grid,    Options, Shape,        Fallback, EveryColumn,
+                              Escaper, Row,     CoveredUntil, MergeEnd};
     std::vector<TColumnStretch> Stretches;
     const std::size_t Rows = Grid.Height;
     const TFlatArray<TGridCell>& Cells = Grid.Cells;
@@ -382,19 +467,16 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                 const TRun* const FirstRun = Runs + Cell.FirstRun;
                 const TRun* const EndRun =
                     Runs + (Next < Cells.size() ? Cells[Next].FirstRun : Grid.Runs.size());
-                const auto ColumnOf = [&](std::size_t X) {
-                    return Shape.Letters ? ColumnLetter(Options, Shape, X) : EveryColumn;
-                };
                 if (Cell.ColumnSpan == 1 && Cell.RowSpan == 1 && !Cell.Header &&
                     !Cell.HasBackground && ColumnsAlign &&
-                    !(Shape.Letters && IsSiunitxLetter(ColumnOf(X)))) {
+                    !(Shape.Letters && IsSiunitxLetter(Table.ColumnOf(X)))) {
                     // Most cells: one slot, in the column's alignment, nothing
                     // around the text.
                     if (EndRun == FirstRun + 1 && FirstRun->Line == 0 &&
                         IsPlain(*FirstRun, Row.WrapperBits)) {
                         Row.AppendText(Escaper, TextOf(Grid, *FirstRun)); // one plain run
                     } else {
-                        const std::string_view Column = ColumnOf(X);
+                        const std::string_view Column = Table.ColumnOf(X);
                         AppendCellText(Grid, FirstRun, EndRun, Column.empty() ? Fallback : Column,
                                        Options, Escaper, Row);
                     }
@@ -405,50 +487,7 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                     ++X;
                     continue;
                 }
-                const std::size_t Span = std::clamp<std::size_t>(Cell.ColumnSpan, 1, Width - X);
-                // A header cell keeps its own alignment; so does a merge
-                // where the columns follow the sheet.
-                const bool HeaderLike = Cell.Header || (Sheet && Y == 0);
-                const TCellAlignment Alignment = !HeaderLike && !(Sheet && Span > 1) ? caColumn
-                                                 : Sheet ? SheetAlignment(Cell)
-                                                         : Cell.Alignment;
-                const std::string_view Column = ColumnOf(X);
-                const bool Numbers = Span == 1 && IsSiunitxLetter(Column);
-                std::string_view Letter = LetterOf(Alignment, Fallback);
-                const bool Own =
-                    Span > 1 || (!Numbers && Alignment != caColumn && Letter != Column);
-                if (!Own && !Numbers && !Column.empty())
-                    Letter = Column; // a cell of lines aligns them as its column
-                const std::size_t Rows = std::min<std::size_t>(Cell.RowSpan, Grid.Height - Y);
-                const bool Multirow = Options.Multirow && Rows > 1;
-                const bool Braced = Numbers && (Cell.Header || Y == 0); // text to siunitx
-                if (Own)
-                    OpenMerge(X, Span, Width, Letter, Options, Line);
-                if (const std::uint32_t Background = BackgroundOf(Grid, Cell);
-                    WritesBackground(Background, Options)) {
-                    Line.Append("\\cellcolor[HTML]{");
-                    AppendColor(Background, Line);
-                    Line.Append("}");
-                }
-                if (Multirow) {
-                    Line.Append("\\multirow{");
-                    Line.Append(std::to_string(Rows));
-                    Line.Append("}{*}{");
-                }
-                if (Braced)
-                    Line.Append("{");
-                AppendCellText(Grid, FirstRun, EndRun, Letter, Options, Escaper, Row);
-                if (Braced)
-                    Line.Append("}");
-                if (Multirow)
-                    Line.Append("}");
-                if (Own)
-                    Line.Append("}");
-                for (std::size_t C = X; C < X + Span; ++C) {
-                    CoveredUntil[C] = Y + std::max<std::size_t>(Cell.RowSpan, 1);
-                    MergeEnd[C] = X + Span;
-                }
-                X += Span;
+                X += WriteCell(Table, Cell, FirstRun, EndRun, X, Y);
                 continue;
             }
             // Below a merge's first row its text stays above: empty slots,

@@ -489,7 +489,7 @@ TEST(GeneratorProperties, ShortEscapesAsTheCopyLoop) {
                 TCellEscaper Escaper(Mode, Unicode);
                 TLineBuffer Short, Whole;
                 Short.Append("x");
-                if (!Escaper.AppendEscapedShort(Text, Short))
+                if (!Escaper.AppendEscapedShort(Escaper.AloneFormsOfMode(), Text, Short))
                     return false;
                 Whole.Append("x");
                 Escaper.AppendText(Text, Whole);
