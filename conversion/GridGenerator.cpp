@@ -37,24 +37,33 @@ void AppendColor(std::uint32_t Color, TLineBuffer& Out) {
 
 constexpr std::uint32_t White = 0xFFFFFF, Black = 0x000000;
 
-// The bits of a run's flags in its last word, which they share with the
-// colour alone (Offset and Line come first), so that one test tells a plain
-// run, as most are, where a test a flag took three instructions.
-std::uint32_t WrapperBitsOf() {
+// A run's last word, which its flags share with the colour alone (Offset
+// and Line come first): the flags of a run tested, or of many gathered, in
+// one step each, where a test a flag took three instructions.
+std::uint32_t FlagWordOf(const TRun& Run) {
+    std::uint32_t Word;
+    std::memcpy(&Word, reinterpret_cast<const char*>(&Run) + 2 * sizeof Word, sizeof Word);
+    return Word;
+}
+
+// The bits in FlagWordOf of the flags that Set sets.
+template <typename TSet> std::uint32_t FlagBitsOf(TSet Set) {
     TRun Run;
     std::memset(static_cast<void*>(&Run), 0, sizeof Run);
-    Run.Colored = Run.Bold = Run.Italic = Run.Underline = Run.Strike = Run.Superscript =
-        Run.Subscript = true;
-    std::uint32_t Words[sizeof Run / sizeof(std::uint32_t)];
-    std::memcpy(Words, &Run, sizeof Words);
-    return Words[2];
+    Set(Run);
+    return FlagWordOf(Run);
+}
+
+std::uint32_t WrapperBitsOf() {
+    return FlagBitsOf([](TRun& Run) {
+        Run.Colored = Run.Bold = Run.Italic = Run.Underline = Run.Strike = Run.Superscript =
+            Run.Subscript = true;
+    });
 }
 
 // Whether a run opens no wrapper; Bits: WrapperBitsOf().
 bool IsPlain(const TRun& Run, std::uint32_t Bits) {
-    std::uint32_t Word;
-    std::memcpy(&Word, reinterpret_cast<const char*>(&Run) + 2 * sizeof Word, sizeof Word);
-    return (Word & Bits) == 0;
+    return (FlagWordOf(Run) & Bits) == 0;
 }
 
 // The line of the row being written, which goes out in pieces once it is
@@ -256,8 +265,10 @@ TCellFacts FactsOf(const TGrid& Grid, const TTableOptions& Options, std::size_t 
     const std::size_t RunCount = Grid.Runs.size(), CellCount = Grid.Cells.size();
     // Every run, those before the first cell's, which belong to no cell,
     // included.
+    std::uint32_t Flags = 0;
     for (std::size_t R = 0; R < RunCount; ++R)
-        Facts.Struck |= Runs[R].Strike;
+        Flags |= FlagWordOf(Runs[R]);
+    Facts.Struck = (Flags & FlagBitsOf([](TRun& Run) { Run.Strike = true; })) != 0;
     if (Options.Colors)
         for (std::size_t R = 0; R < RunCount; ++R)
             Facts.Colored |= WritesTextColor(Runs[R], Options);
@@ -472,9 +483,11 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                     !(Shape.Letters && IsSiunitxLetter(Table.ColumnOf(X)))) {
                     // Most cells: one slot, in the column's alignment, nothing
                     // around the text.
-                    if (EndRun == FirstRun + 1 && FirstRun->Line == 0 &&
-                        IsPlain(*FirstRun, Row.WrapperBits)) {
-                        Row.AppendText(Escaper, TextOf(Grid, *FirstRun)); // one plain run
+                    if (EndRun == FirstRun + 1 && FirstRun->Line == 0) { // one run
+                        if (IsPlain(*FirstRun, Row.WrapperBits))
+                            Row.AppendText(Escaper, TextOf(Grid, *FirstRun));
+                        else
+                            AppendWrappedRun(Grid, *FirstRun, Options, Escaper, Row);
                     } else {
                         const std::string_view Column = Table.ColumnOf(X);
                         AppendCellText(Grid, FirstRun, EndRun, Column.empty() ? Fallback : Column,
