@@ -71,13 +71,14 @@ bool IsPlain(const TRun& Run, std::uint32_t Bits) {
 struct TRowLine {
     TRowLine(const TTableOptions& Options, const TLineSink& Sink, const TCellEscaper& Escaper)
         : Options(Options), Sink(Sink), AsIs(Escaper.AsIsBytes()),
-          Forms(Escaper.AloneFormsOfMode()), WrapperBits(WrapperBitsOf()) {}
+          Forms(Escaper.AloneFormsOfMode()), WrapperBits(WrapperBitsOf()),
+          BoldBit(FlagBitsOf([](TRun& Run) { Run.Bold = true; })) {}
 
     const TTableOptions& Options;
     const TLineSink& Sink;
     const bool* AsIs; // the escaper's AsIsBytes
     const TAloneForms& Forms;
-    const std::uint32_t WrapperBits;
+    const std::uint32_t WrapperBits, BoldBit;
     TLineBuffer Line, Scratch;
     std::size_t SpillAt = NoSpill;
     bool Spilled = false; // the row has gone out in part
@@ -111,6 +112,12 @@ __attribute__((noinline)) void AppendWrappedRun(const TGrid& Grid, const TRun& R
                                                 const TTableOptions& Options, TCellEscaper& Escaper,
                                                 TRowLine& Row) {
     TLineBuffer& Out = Row.Line;
+    if ((FlagWordOf(Run) & Row.WrapperBits) == Row.BoldBit) { // bold alone, as most wrapped runs
+        Out.Append("\\textbf{");
+        Row.AppendText(Escaper, TextOf(Grid, Run));
+        Out.Append("}");
+        return;
+    }
     const bool Colored = WritesTextColor(Run, Options);
     if (Colored) {
         Out.Append("\\textcolor[HTML]{");
