@@ -159,6 +159,15 @@ constexpr TExpandTable ExpandTableOf(const TEscapeTable& T) {
 template <int Table, bool InRow>
 inline constexpr TExpandTable ExpandTables = ExpandTableOf(Tables<Table, InRow>);
 
+// Whether byte C of a text of its own takes its lookup in table T wherever
+// it stands: neither the copy loop's stops nor a ligature's first byte.
+constexpr bool LooksUpAlone(const TEscapeTable& T, int C) {
+    return T.Kind[C] == bkPlain && !(T.HighStops && C >= 0x80) &&
+           !IsControl(static_cast<unsigned char>(C)) &&
+           !(T.Ligatures && (IsLigature(static_cast<char>(C), static_cast<char>(C)) ||
+                             IsLigature(static_cast<char>(C), '`')));
+}
+
 // The bytes of a text of its own that come out as they are and begin no
 // ligature: a short text of only these is copied without the copy loop,
 // whose start costs more than a spreadsheet's short cell.
@@ -166,15 +175,22 @@ struct TAsIs {
     bool Byte[256] = {};
     constexpr explicit TAsIs(const TEscapeTable& T) {
         for (int C = 0; C < 256; ++C)
-            Byte[C] = T.Kind[C] == bkPlain && T.Length[C] == 1 &&
-                      T.Short[C].Bytes[0] == static_cast<char>(C) && !(T.HighStops && C >= 0x80) &&
-                      !IsControl(static_cast<unsigned char>(C)) &&
-                      !(T.Ligatures && (IsLigature(static_cast<char>(C), static_cast<char>(C)) ||
-                                        IsLigature(static_cast<char>(C), '`')));
+            Byte[C] = LooksUpAlone(T, C) && T.Length[C] == 1 &&
+                      T.Short[C].Bytes[0] == static_cast<char>(C);
     }
 };
 template <int Table> inline constexpr TAsIs AsIs(Tables<Table, false>);
-constexpr std::size_t ShortText = 32;
+
+constexpr TAloneForms AloneFormsOf(const TEscapeTable& T) {
+    TAloneForms Forms{};
+    for (int C = 0; C < 256; ++C) {
+        for (int I = 0; I < 16; ++I)
+            Forms.Form[C].Bytes[I] = T.Short[C].Bytes[I];
+        Forms.Length[C] = LooksUpAlone(T, C) ? T.Length[C] : 0;
+    }
+    return Forms;
+}
+template <int Table> inline constexpr TAloneForms AloneForms = AloneFormsOf(Tables<Table, false>);
 
 const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
     const bool Keep = Unicode == umKeep;
@@ -527,20 +543,31 @@ void TCellEscaper::CopyRow(const char*& P, const char* const End, TLineBuffer& R
         Copy<true>(P, End, Row, Tabs);
 }
 
+const bool* TCellEscaper::AsIsBytes() const {
+    return AsIsOf(Mode, Unicode).Byte;
+}
+
+const TAloneForms& TCellEscaper::AloneFormsOfMode() const {
+    const bool Keep = Unicode == umKeep;
+    switch (Mode) {
+    case emMarkup:
+        return Keep ? AloneForms<tkMarkupKeep> : AloneForms<tkMarkup>;
+    case emText:
+        return Keep ? AloneForms<tkTextKeep> : AloneForms<tkText>;
+    default:
+        return AloneForms<tkPercent>;
+    }
+}
+
 void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& Out,
                             std::size_t SpillAt) {
     if (!RowBegin)
         RowBegin = P;
-    if (!TextUntil && Out.Length() < SpillAt && static_cast<std::size_t>(End - P) <= ShortText) {
-        const TAsIs& Plain = AsIsOf(Mode, Unicode);
-        const char* Q = P;
-        while (Q != End && Plain.Byte[static_cast<unsigned char>(*Q)])
-            ++Q;
-        if (Q == End) {
-            Out.Append(std::string_view(P, static_cast<std::size_t>(End - P)));
-            P = End;
-            return;
-        }
+    if (Out.Length() < SpillAt &&
+        AppendAsIs(AsIsOf(Mode, Unicode).Byte,
+                   std::string_view(P, static_cast<std::size_t>(End - P)), Out)) {
+        P = End;
+        return;
     }
     std::size_t NoTabs = 0;
     while (P != End && (Out.Length() < SpillAt || *P == ' '))

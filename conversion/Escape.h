@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,10 +61,65 @@ private:
     bool Invalid = false;
 };
 
+// Of each byte, the escape that it takes wherever it stands in a text of
+// its own, neither a stop of the copy loop nor a ligature's first byte;
+// Length 0 for the other bytes.
+struct TAloneForms {
+    struct alignas(16) TForm {
+        char Bytes[16];
+    };
+    TForm Form[256];
+    unsigned char Length[256];
+};
+
 class TCellEscaper {
 public:
     explicit TCellEscaper(TEscapeMode Mode, TUnicodeMode Unicode = umConvert)
         : Mode(Mode), Unicode(Unicode) {}
+
+    // Of each byte, whether it comes out as it is and begins no ligature in
+    // a text of its own: what AppendAsIs takes.
+    const bool* AsIsBytes() const;
+    // The longest text that AppendAsIs takes.
+    static constexpr std::size_t ShortText = 32;
+    // As AppendText on a short text whose bytes all come out as they are,
+    // as most of a spreadsheet's cells do, without the copy loop's start,
+    // which costs more than such a cell. False, and nothing appended, for
+    // any other text.
+    bool AppendAsIs(const bool* AsIs, std::string_view Text, TLineBuffer& Out) const {
+        if (TextUntil || Text.size() > ShortText)
+            return false;
+        const auto Byte = [&Text](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+        std::size_t I = 0;
+        for (; I + 2 <= Text.size(); I += 2) // two a step: a test and a branch fewer
+            if (!(AsIs[Byte(I)] & AsIs[Byte(I + 1)]))
+                return false;
+        if (I < Text.size() && !AsIs[Byte(I)])
+            return false;
+        Out.Append(Text);
+        return true;
+    }
+    // What AppendEscapedShort takes.
+    const TAloneForms& AloneFormsOfMode() const;
+    // The same for a short text whose bytes each take their escape wherever
+    // they stand, as "A&B" or "x_1" do, a byte at a time, each by one
+    // store; Forms: AloneFormsOfMode().
+    bool AppendEscapedShort(const TAloneForms& Forms, std::string_view Text,
+                            TLineBuffer& Out) const {
+        if (TextUntil || Text.size() > ShortText)
+            return false;
+        char* At = Out.Reserve(Text.size() * sizeof(TAloneForms::TForm));
+        for (const char C : Text) {
+            const auto Byte = static_cast<unsigned char>(C);
+            const unsigned Length = Forms.Length[Byte];
+            if (Length == 0)
+                return false;
+            std::memcpy(At, Forms.Form[Byte].Bytes, sizeof Forms.Form[Byte].Bytes);
+            At += Length;
+        }
+        Out.SetEnd(At);
+        return true;
+    }
 
     // Appends the escaped cells from P to Row, each TAB as " & " (counted in
     // Tabs), and stops at the row's break (a CR or LF, left at P) or at End.

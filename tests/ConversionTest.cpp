@@ -478,6 +478,36 @@ TEST(GeneratorProperties, ShortTextsEscapeAsLongOnes) {
             }
 }
 
+// The grid's shortcut for a short text escapes it a byte at a time, each
+// byte as the table says: every text of one or two bytes that it takes
+// comes out as AppendText writes it, and a spreadsheet's "A&B" and
+// "x_1 v0%" are taken.
+TEST(GeneratorProperties, ShortEscapesAsTheCopyLoop) {
+    for (const TEscapeMode Mode : {emMarkup, emText, emPercent})
+        for (const TUnicodeMode Unicode : {umConvert, umKeep}) {
+            const auto Check = [Mode, Unicode](const std::string& Text) {
+                TCellEscaper Escaper(Mode, Unicode);
+                TLineBuffer Short, Whole;
+                Short.Append("x");
+                if (!Escaper.AppendEscapedShort(Escaper.AloneFormsOfMode(), Text, Short))
+                    return false;
+                Whole.Append("x");
+                Escaper.AppendText(Text, Whole);
+                EXPECT_EQ(Short.View(), Whole.View()) << "mode " << Mode << ", unicode " << Unicode
+                                                      << ", text " << testing::PrintToString(Text);
+                return true;
+            };
+            for (int A = 0; A < 256; ++A) {
+                Check(std::string(1, static_cast<char>(A)));
+                for (int B = 0; B < 256; ++B)
+                    Check({static_cast<char>(A), static_cast<char>(B)});
+            }
+            EXPECT_TRUE(Check("A&B v244")) << "mode " << Mode;
+            EXPECT_TRUE(Check("x_1 v0%")) << "mode " << Mode;
+            EXPECT_FALSE(Check(std::string(TCellEscaper::ShortText + 1, '%')));
+        }
+}
+
 // Row lines equal rows, every "%" escaped once, no other cell byte lost.
 TEST(GeneratorProperties, RowsPercentsAndBytesAccountedFor) {
     std::mt19937 Random(11);

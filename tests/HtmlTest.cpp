@@ -403,6 +403,14 @@ std::string Table(const std::string& Rows) {
     return "<table>" + Rows + "</table>";
 }
 
+// Text, Count times over.
+std::string Times(const std::string& Text, int Count) {
+    std::string Copies;
+    for (int I = 0; I < Count; ++I)
+        Copies += Text;
+    return Copies;
+}
+
 const std::string UlemLine = "% \\usepackage[normalem]{ulem}";
 
 // The lines of the document's table, or the reason why there is none.
@@ -565,6 +573,21 @@ const TReaderCase ReaderCases[] = {
       "\\begin{tabular}[h]{cc}",
       "  " + std::string(40, 'a') + " & " + std::string(40, 'b') + "\\\\", "\\end{tabular}",
       "\\end{adjustbox}"}},
+    // Characters, not bytes: 60 of them, whose 120 bytes would be boxed.
+    {"WidthCountsCharactersNotBytes",
+     Table("<tr><td>" + Times("\u00e4", 30) + "<td>" + Times("\u00f6", 30)),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}", "  " + Times("\u00e4", 30) + " & " + Times("\u00f6", 30) + "\\\\",
+      "\\end{tabular}"}},
+    // 64 characters, as wide as fits; the text's last byte, its 65th,
+    // continues its only character that is not ASCII.
+    {"WidthCountsACharacterThatEndsTheText",
+     Table("<tr><td>" + std::string(31, 'a') + "<td>" + std::string(32, 'b') + "\u00e4"),
+     Plain(),
+     PlainArgs(),
+     {"\\begin{tabular}[h]{cc}",
+      "  " + std::string(31, 'a') + " & " + std::string(32, 'b') + "\u00e4\\\\", "\\end{tabular}"}},
     // A <td>'s alignment follows the column, as before.
     {"DataCellsFollowTheColumn",
      Table("<tr><td style='text-align:right'>a<td align=center>b"),
