@@ -647,6 +647,16 @@ struct TReader : THtmlHandler {
 
     void EndTag(std::string_view Name) override {
         CheckCancel(Cancel);
+        // Most end tags close the innermost element, which every rule below
+        // lets them close: "</td>" after the cell's text, "</b>" after "<b>".
+        if (!Open.Elements.empty()) {
+            const TOpenElements::TElement& Innermost = Open.Elements.back();
+            if (TNames::Same(Names.Names[Innermost.Name].Text, Name)) {
+                Close(Innermost);
+                Open.Pop();
+                return;
+            }
+        }
         const std::uint32_t Id = Names.Find(Name);
         if (Id == TNames::NoName)
             return;
