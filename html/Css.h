@@ -87,8 +87,12 @@ public:
     // class attribute Classes.
     void Cascade(std::string_view Name, std::string_view Classes, TFormatChange& Into) const {
         // Inline: most sheets hold no rule we keep, and the call cost more than the test.
-        if (!ByTag.empty() || (!ByClass.empty() && !Classes.empty()))
+        if (MayApply(Classes))
             CascadeRules(Name, Classes, Into);
+    }
+    // Whether a rule may apply to an element with the class attribute Classes.
+    bool MayApply(std::string_view Classes) const {
+        return !ByTag.empty() || (!ByClass.empty() && !Classes.empty());
     }
 
 private:

@@ -204,48 +204,90 @@ TCellAlignment AlignAttribute(std::string_view Value) {
 }
 
 // What the browser's own style sheet and the presentational attributes say
-// of an element, before the document's rules. Parent is the format it
-// inherits.
-TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TFormat& Parent) {
-    TFormatChange Change;
+// of an element, before the document's rules, told to Into (TAsChange or
+// TStraightInto). ParentAlignment is the alignment it inherits.
+template <class TInto>
+void TellDefaults(TKind Kind, const TAttributes& Attributes, TCellAlignment ParentAlignment,
+                  TInto& Into) {
     switch (Kind) {
     case TKind::Bold:
-        Change.Bold = true;
+        Into.Bold();
         break;
     case TKind::Italic:
-        Change.Italic = true;
+        Into.Italic();
         break;
     case TKind::Underline:
-        Change.Underline = true;
+        Into.Underline();
         break;
     case TKind::Strike:
-        Change.Strike = true;
+        Into.Strike();
         break;
     case TKind::Superscript:
-        Change.Vertical = vaSuper;
+        Into.Vertical(vaSuper);
         break;
     case TKind::Subscript:
-        Change.Vertical = vaSub;
+        Into.Vertical(vaSub);
         break;
     case TKind::HeaderCell:
-        Change.Bold = true;
+        Into.Bold();
         // Centred only where its row leaves the alignment as it starts.
-        if (Parent.Alignment == caColumn)
-            Change.Alignment = caCenter;
+        if (ParentAlignment == caColumn)
+            Into.Alignment(caCenter);
         break;
     default:
         break;
     }
-    if (Attributes.Hidden)
-        Change.Hidden = true;
     if (Has(Attributes.Align) && IsTablePart(Kind) && Kind != TKind::Table)
         if (const TCellAlignment Alignment = AlignAttribute(*Attributes.Align);
             Alignment != caColumn)
-            Change.Alignment = Alignment;
+            Into.Alignment(Alignment);
     if (Has(Attributes.Background) && IsTablePart(Kind) && Kind != TKind::Group)
-        Change.Background = ParseColor(*Attributes.Background);
+        if (const std::optional<std::uint32_t> Color = ParseColor(*Attributes.Background))
+            Into.Background(*Color);
     if (Has(Attributes.Color) && Kind == TKind::Font)
-        Change.Color = ParseColor(*Attributes.Color);
+        if (const std::optional<std::uint32_t> Color = ParseColor(*Attributes.Color))
+            Into.Color(*Color);
+}
+
+// The defaults as a change, for the document's rules to be merged after.
+struct TAsChange {
+    TFormatChange& Change;
+    void Bold() { Change.Bold = true; }
+    void Italic() { Change.Italic = true; }
+    void Underline() { Change.Underline = true; }
+    void Strike() { Change.Strike = true; }
+    void Vertical(TVerticalAlign Align) { Change.Vertical = Align; }
+    void Alignment(TCellAlignment Align) { Change.Alignment = Align; }
+    void Background(std::uint32_t Color) { Change.Background = Color; }
+    void Color(std::uint32_t Color) { Change.Color = Color; }
+};
+
+// The defaults written into the element's format, as TFormatChange::ApplyTo
+// would write them, where no rule of the document follows: most elements,
+// whose change was a dozen optionals built and read once.
+struct TStraightInto {
+    TFormat& Format;
+    void Bold() { Format.Bold = true; }
+    void Italic() { Format.Italic = true; }
+    void Underline() { Format.Underline = true; }
+    void Strike() { Format.Strike = true; }
+    void Vertical(TVerticalAlign Align) {
+        if (Align == vaSuper)
+            Format.Superscript = true;
+        else if (Align == vaSub)
+            Format.Subscript = true;
+    }
+    void Alignment(TCellAlignment Align) { Format.Alignment = Align; }
+    void Background(std::uint32_t Color) { Format.Background = Color; }
+    void Color(std::uint32_t Color) { Format.Color = Color; }
+};
+
+TFormatChange DefaultsOf(TKind Kind, const TAttributes& Attributes, const TFormat& Parent) {
+    TFormatChange Change;
+    TAsChange Into{Change};
+    TellDefaults(Kind, Attributes, Parent.Alignment, Into);
+    if (Attributes.Hidden)
+        Change.Hidden = true;
     return Change;
 }
 
@@ -519,11 +561,17 @@ struct TReader : THtmlHandler {
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
-        TFormatChange Change = DefaultsOf(Kind, Attributes, Open.Format());
-        Styles.Cascade(Name, TextOf(Attributes.Class), Change);
-        if (Has(Attributes.Style))
-            Change.Then(ParseDeclarations(*Attributes.Style));
-        if (Change.Hidden.value_or(false)) {
+        // Only the defaults apply where no rule of the document follows them.
+        const bool DefaultsOnly =
+            !Has(Attributes.Style) && !Styles.MayApply(TextOf(Attributes.Class));
+        std::optional<TFormatChange> Change;
+        if (!DefaultsOnly) {
+            Change = DefaultsOf(Kind, Attributes, Open.Format());
+            Styles.Cascade(Name, TextOf(Attributes.Class), *Change);
+            if (Has(Attributes.Style))
+                Change->Then(ParseDeclarations(*Attributes.Style));
+        }
+        if (DefaultsOnly ? Attributes.Hidden : Change->Hidden.value_or(false)) {
             // Hidden as a <script> is, whatever it holds; an element without
             // an end tag holds nothing.
             if (!Tag.Void) {
@@ -532,8 +580,8 @@ struct TReader : THtmlHandler {
             }
             return;
         }
-        if (IsTablePart(Kind))
-            Change.Vertical.reset(); // a cell's vertical-align places its content, not raises it
+        if (!DefaultsOnly && IsTablePart(Kind))
+            Change->Vertical.reset(); // a cell's vertical-align places its content, not raises it
         // Made where it is kept; an element without an end tag keeps none.
         TFormat Unkept;
         TFormat* Own = &Unkept;
@@ -542,7 +590,13 @@ struct TReader : THtmlHandler {
         else
             Own = &Open.Push(Id, Kind).Format;
         TFormat& Format = *Own;
-        Change.ApplyTo(Format);
+        if (DefaultsOnly) {
+            // The format is still its parent's, whose alignment the defaults read.
+            TStraightInto Into{Format};
+            TellDefaults(Kind, Attributes, Format.Alignment, Into);
+        } else {
+            Change->ApplyTo(Format);
+        }
 
         switch (Kind) {
         case TKind::Table:
