@@ -711,6 +711,12 @@ struct TReader : THtmlHandler {
                 return;
             }
         }
+        AnyEndTag(Name);
+    }
+
+    // Out of line, so that the common end tag's frame saves none of the
+    // registers that this one uses.
+    [[gnu::noinline]] void AnyEndTag(std::string_view Name) {
         const std::uint32_t Id = Names.Find(Name);
         if (Id == TNames::NoName)
             return;
