@@ -561,43 +561,65 @@ struct TReader : THtmlHandler {
             return;
         }
         const TAttributes Attributes = AttributesOf(List);
-        // Only the defaults apply where no rule of the document follows them.
-        const bool DefaultsOnly =
-            !Has(Attributes.Style) && !Styles.MayApply(TextOf(Attributes.Class));
-        std::optional<TFormatChange> Change;
-        if (!DefaultsOnly) {
-            Change = DefaultsOf(Kind, Attributes, Open.Format());
-            Styles.Cascade(Name, TextOf(Attributes.Class), *Change);
-            if (Has(Attributes.Style))
-                Change->Then(ParseDeclarations(*Attributes.Style));
-        }
-        if (DefaultsOnly ? Attributes.Hidden : Change->Hidden.value_or(false)) {
-            // Hidden as a <script> is, whatever it holds; an element without
-            // an end tag holds nothing.
-            if (!Tag.Void) {
-                Hidden.Enter(TKind::Hidden);
-                Open.Push(Id, TKind::Hidden);
-            }
+        if (Has(Attributes.Style) || Styles.MayApply(TextOf(Attributes.Class))) {
+            StyledStartTag(Name, Id, Tag, Attributes);
             return;
         }
-        if (!DefaultsOnly && IsTablePart(Kind))
-            Change->Vertical.reset(); // a cell's vertical-align places its content, not raises it
-        // Made where it is kept; an element without an end tag keeps none.
-        TFormat Unkept;
-        TFormat* Own = &Unkept;
-        if (Tag.Void)
-            Unkept = Open.Format();
-        else
-            Own = &Open.Push(Id, Kind).Format;
-        TFormat& Format = *Own;
-        if (DefaultsOnly) {
-            // The format is still its parent's, whose alignment the defaults read.
-            TStraightInto Into{Format};
-            TellDefaults(Kind, Attributes, Format.Alignment, Into);
-        } else {
-            Change->ApplyTo(Format);
+        // Only the defaults apply, as no rule of the document follows them.
+        if (Attributes.Hidden) {
+            Hide(Id, Tag);
+            return;
         }
+        TFormat Unkept;
+        TFormat& Format = Kept(Id, Tag, Unkept);
+        // The format is still its parent's, whose alignment the defaults read.
+        TStraightInto Into{Format};
+        TellDefaults(Kind, Attributes, Format.Alignment, Into);
+        Opened(Kind, Attributes, Format);
+    }
 
+    // A start tag that the document's rules may reach. Out of line, so that
+    // the common tag's frame saves none of the registers that this one uses.
+    [[gnu::noinline]] void StyledStartTag(std::string_view Name, std::uint32_t Id, TTag Tag,
+                                          const TAttributes& Attributes) {
+        const TKind Kind = Tag.Kind;
+        TFormatChange Change = DefaultsOf(Kind, Attributes, Open.Format());
+        Styles.Cascade(Name, TextOf(Attributes.Class), Change);
+        if (Has(Attributes.Style))
+            Change.Then(ParseDeclarations(*Attributes.Style));
+        if (Change.Hidden.value_or(false)) {
+            Hide(Id, Tag);
+            return;
+        }
+        if (IsTablePart(Kind))
+            Change.Vertical.reset(); // a cell's vertical-align places its content, not raises it
+        TFormat Unkept;
+        TFormat& Format = Kept(Id, Tag, Unkept);
+        Change.ApplyTo(Format);
+        Opened(Kind, Attributes, Format);
+    }
+
+    // Hidden as a <script> is, whatever it holds; an element without an end
+    // tag holds nothing.
+    void Hide(std::uint32_t Id, TTag Tag) {
+        if (!Tag.Void) {
+            Hidden.Enter(TKind::Hidden);
+            Open.Push(Id, TKind::Hidden);
+        }
+    }
+
+    // The new element's format, its parent's as yet: made where it is kept,
+    // and in Unkept for an element without an end tag, which keeps none.
+    TFormat& Kept(std::uint32_t Id, TTag Tag, TFormat& Unkept) {
+        if (!Tag.Void)
+            return Open.Push(Id, Tag.Kind).Format;
+        Unkept = Open.Format();
+        return Unkept;
+    }
+
+    // What a start tag tells the table and the content checks, its format
+    // complete.
+    void Opened(TKind Kind, const TAttributes& Attributes, const TFormat& Format) {
         switch (Kind) {
         case TKind::Table:
             Content.EnterTable();
