@@ -192,8 +192,9 @@ template <std::size_t N> bool IsWordIgnoringCase(std::string_view Text, const ch
 
 // The align attribute of a table's parts, which a browser reads as a
 // text-align below the author's rules; caColumn for a value it does not
-// know, a plain byte where an optional came back through the stack.
-TCellAlignment AlignAttribute(std::string_view Value) {
+// know, a plain byte where an optional came back through the stack. Inline
+// in the common start tag, where its call cost as much as its compares.
+[[gnu::always_inline]] inline TCellAlignment AlignAttribute(std::string_view Value) {
     if (IsWordIgnoringCase(Value, "left") || IsWordIgnoringCase(Value, "justify"))
         return caLeft;
     if (IsWordIgnoringCase(Value, "center") || IsWordIgnoringCase(Value, "middle"))
