@@ -490,7 +490,8 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
                     !(Shape.Letters && IsSiunitxLetter(Table.ColumnOf(X)))) {
                     // Most cells: one slot, in the column's alignment, nothing
                     // around the text.
-                    if (EndRun == FirstRun + 1 && FirstRun->Line == 0) { // one run
+                    // One run; counted, since a grid without runs has none to add to.
+                    if (EndRun - FirstRun == 1 && FirstRun->Line == 0) {
                         if (IsPlain(*FirstRun, Row.WrapperBits))
                             Row.AppendText(Escaper, TextOf(Grid, *FirstRun));
                         else
