@@ -92,7 +92,7 @@ public:
         const auto Byte = [&Text](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
         std::size_t I = 0;
         for (; I + 2 <= Text.size(); I += 2) // two a step: a test and a branch fewer
-            if (!(AsIs[Byte(I)] & AsIs[Byte(I + 1)]))
+            if ((unsigned{AsIs[Byte(I)]} & unsigned{AsIs[Byte(I + 1)]}) == 0)
                 return false;
         if (I < Text.size() && !AsIs[Byte(I)])
             return false;
