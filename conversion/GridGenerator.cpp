@@ -482,16 +482,17 @@ TConversionReport WriteGrid(const TGrid& Grid, const TTableOptions& Options, con
             const bool Here = Next < Cells.size() && Cells[Next].Row == Y;
             if (Here && Cells[Next].Column == X) {
                 const TGridCell& Cell = Cells[Next++];
+                const std::size_t RunsEnd =
+                    Next < Cells.size() ? Cells[Next].FirstRun : Grid.Runs.size();
                 const TRun* const FirstRun = Runs + Cell.FirstRun;
-                const TRun* const EndRun =
-                    Runs + (Next < Cells.size() ? Cells[Next].FirstRun : Grid.Runs.size());
+                const TRun* const EndRun = Runs + RunsEnd;
                 if (Cell.ColumnSpan == 1 && Cell.RowSpan == 1 && !Cell.Header &&
                     !Cell.HasBackground && ColumnsAlign &&
                     !(Shape.Letters && IsSiunitxLetter(Table.ColumnOf(X)))) {
                     // Most cells: one slot, in the column's alignment, nothing
                     // around the text.
-                    // One run; counted, since a grid without runs has none to add to.
-                    if (EndRun - FirstRun == 1 && FirstRun->Line == 0) {
+                    // One run: by index, as a grid without runs has no pointer to add to.
+                    if (RunsEnd == Cell.FirstRun + std::size_t(1) && FirstRun->Line == 0) {
                         if (IsPlain(*FirstRun, Row.WrapperBits))
                             Row.AppendText(Escaper, TextOf(Grid, *FirstRun));
                         else
