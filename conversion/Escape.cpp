@@ -192,16 +192,23 @@ constexpr TAloneForms AloneFormsOf(const TEscapeTable& T) {
 }
 template <int Table> inline constexpr TAloneForms AloneForms = AloneFormsOf(Tables<Table, false>);
 
-const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
+// The table that a mode takes with its way of treating Unicode.
+constexpr TTableKind KindOf(TEscapeMode Mode, TUnicodeMode Unicode) {
     const bool Keep = Unicode == umKeep;
     switch (Mode) {
     case emMarkup:
-        return Keep ? AsIs<tkMarkupKeep> : AsIs<tkMarkup>;
+        return Keep ? tkMarkupKeep : tkMarkup;
     case emText:
-        return Keep ? AsIs<tkTextKeep> : AsIs<tkText>;
+        return Keep ? tkTextKeep : tkText;
     default:
-        return AsIs<tkPercent>;
+        return tkPercent;
     }
+}
+
+const TAsIs& AsIsOf(TEscapeMode Mode, TUnicodeMode Unicode) {
+    static constexpr const TAsIs* ByKind[] = {&AsIs<tkPercent>, &AsIs<tkText>, &AsIs<tkTextKeep>,
+                                              &AsIs<tkMarkup>, &AsIs<tkMarkupKeep>};
+    return *ByKind[KindOf(Mode, Unicode)];
 }
 
 const bool UseExpandKernel = HasExpandKernel();
@@ -548,15 +555,10 @@ const bool* TCellEscaper::AsIsBytes() const {
 }
 
 const TAloneForms& TCellEscaper::AloneFormsOfMode() const {
-    const bool Keep = Unicode == umKeep;
-    switch (Mode) {
-    case emMarkup:
-        return Keep ? AloneForms<tkMarkupKeep> : AloneForms<tkMarkup>;
-    case emText:
-        return Keep ? AloneForms<tkTextKeep> : AloneForms<tkText>;
-    default:
-        return AloneForms<tkPercent>;
-    }
+    static constexpr const TAloneForms* ByKind[] = {&AloneForms<tkPercent>, &AloneForms<tkText>,
+                                                    &AloneForms<tkTextKeep>, &AloneForms<tkMarkup>,
+                                                    &AloneForms<tkMarkupKeep>};
+    return *ByKind[KindOf(Mode, Unicode)];
 }
 
 void TCellEscaper::CopyText(const char*& P, const char* const End, TLineBuffer& Out,
